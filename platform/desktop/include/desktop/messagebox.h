@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace qelm::desktop {
+
+// The message box styles and answers the programs use (the Windows values).
+enum class Buttons { Ok = 0, OkCancel = 1, YesNo = 4 };
+enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// Shows a modal message box and returns the user's answer. With no display,
+// or with QELM_UNATTENDED=1, writes "[title] text" to standard error instead
+// and answers from QELM_ANSWER ("yes" or "no"; default yes): Yes/Ok or No/Cancel.
+Answer messageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title);
+
+// True when boxes are answered without a person (unattended or no display).
+bool isUnattended();
+
+} // namespace qelm::desktop
