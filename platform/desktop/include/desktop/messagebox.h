@@ -10,11 +10,15 @@ enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Info
 enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // Shows a modal message box and returns the user's answer. With no display,
-// or with QELM_UNATTENDED=1, writes "[title] text" to standard error instead
-// and answers from QELM_ANSWER ("yes" or "no"; default yes): Yes/Ok or No/Cancel.
+// or with QELM_UNATTENDED=1, writes "[title] text" and a line break to standard
+// error instead and answers from QELM_ANSWER ("yes" or "no"; default yes):
+// Yes/Ok or No/Cancel (an OK-only box answers Ok either way).
+// Text and title are UTF-8; the text is shown as plain text, line breaks kept.
 Answer messageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title);
 
-// True when boxes are answered without a person (unattended or no display).
+// True when boxes are answered without a person: QELM_UNATTENDED set (other
+// than "0"), or no display to show windows on (the application's platform, or
+// QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY when there is no application yet).
 bool isUnattended();
 
 } // namespace qelm::desktop

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qelm::shell {
+
+struct FileResult {
+    bool ok = false;
+    std::string error;   // why it failed, naming the file
+    explicit operator bool() const { return ok; }
+};
+
+// Copies source over target, keeping the source's modification time and mode.
+// The content goes to a temporary file in the target's folder that is renamed
+// into place, so target is never seen half-written: it is the old file or the
+// whole new one. An existing target is replaced.
+FileResult copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Clears the read-only attribute ("attrib -r"): gives the owner write permission.
+FileResult clearReadOnly(const std::filesystem::path& file);
+
+} // namespace qelm::shell

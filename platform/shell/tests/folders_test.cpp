@@ -1,0 +1,78 @@
+#include <shell/folders.h>
+
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qelm::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+using test::TempDir;
+
+class ShellFolders : public ::testing::Test {
+protected:
+    TempDir m_dir;
+    ScopedEnv m_root{"QELM_ROOT", std::nullopt};
+    ScopedEnv m_data{"XDG_DATA_HOME", std::nullopt};
+    ScopedEnv m_home{"HOME", std::nullopt};
+};
+
+TEST_F(ShellFolders, QelmRootIsUsedAsItIsAndCreatedWithItsSystemFolder) {
+    const fs::path root = m_dir.path() / "deep" / "root";
+    ScopedEnv env("QELM_ROOT", root.string());
+    ScopedEnv data("XDG_DATA_HOME", (m_dir.path() / "data").string());
+
+    EXPECT_EQ(rootFolder(), root);
+    EXPECT_EQ(windowsFolder(), root);
+    EXPECT_EQ(systemFolder(), root / "system");
+    EXPECT_TRUE(fs::is_directory(root / "system"));
+    EXPECT_FALSE(fs::exists(m_dir.path() / "data"));
+}
+
+TEST_F(ShellFolders, DefaultsFollowXdgDataHomeThenHome) {
+    struct Case {
+        std::optional<std::string> root, data, home;
+        fs::path expected;
+    };
+    const fs::path base = m_dir.path();
+    const Case cases[] = {
+        {std::nullopt, (base / "data").string(), (base / "home").string(), base / "data" / "qelm"},
+        {std::string(), (base / "data").string(), (base / "home").string(), base / "data" / "qelm"},
+        {std::nullopt, std::nullopt, (base / "home").string(), base / "home" / ".local" / "share" / "qelm"},
+        {std::nullopt, std::string(), (base / "home").string(), base / "home" / ".local" / "share" / "qelm"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv root("QELM_ROOT", c.root);
+        ScopedEnv data("XDG_DATA_HOME", c.data);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(rootFolder(), c.expected) << c.expected;
+        EXPECT_EQ(systemFolder(), c.expected / "system");
+        EXPECT_TRUE(fs::is_directory(c.expected / "system")) << c.expected;
+    }
+}
+
+TEST_F(ShellFolders, ExistingFolderIsKeptWithItsContent) {
+    ScopedEnv env("QELM_ROOT", m_dir.path().string());
+    fs::create_directories(m_dir.path() / "system");
+    std::ofstream(m_dir.path() / "system" / "dbqelmcd.swd") << "catalogue";
+
+    EXPECT_EQ(systemFolder(), m_dir.path() / "system");
+    EXPECT_TRUE(fs::exists(m_dir.path() / "system" / "dbqelmcd.swd"));
+}
+
+TEST_F(ShellFolders, RootThatCannotBeCreatedGivesEmptyPaths) {
+    // A regular file where the root's parent folder should be.
+    std::ofstream(m_dir.path() / "file") << "x";
+    ScopedEnv env("QELM_ROOT", (m_dir.path() / "file" / "root").string());
+
+    EXPECT_TRUE(rootFolder().empty());
+    EXPECT_TRUE(windowsFolder().empty());
+    EXPECT_TRUE(systemFolder().empty());
+}
+
+} // namespace
+} // namespace qelm::shell
