@@ -32,7 +32,8 @@ constexpr LONG ERROR_INVALID_HANDLE = 6;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_BADDB = 1009;
+constexpr LONG ERROR_BADDB = 1009;       // the hive cannot be opened, read or written
+constexpr LONG ERROR_KEY_DELETED = 1018; // the key behind an open handle was deleted meanwhile
 
 // Value types, stored as given.
 constexpr DWORD REG_NONE = 0;
@@ -53,6 +54,9 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 // Key paths are "\"-separated, compared without regard to letter case; a
 // null or empty sub-key names the key itself. Text crosses as bytes (UTF-8
 // on this platform, standing for the ANSI code page).
+// Opening or creating a predefined root with a null or empty sub-key gives
+// back the root handle itself; every other open gives a new handle, to be
+// closed with RegCloseKey. Handles belong to the process that opened them.
 LONG RegOpenKeyA(HKEY key, const char* subKey, HKEY* result);
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, REGSAM desired, HKEY* result);
 LONG RegCreateKeyA(HKEY key, const char* subKey, HKEY* result);
@@ -62,11 +66,12 @@ LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* t
 // Sub-keys in order of name (without regard to case); nameSize counts the NUL.
 LONG RegEnumKeyA(HKEY key, DWORD index, char* name, DWORD nameSize);
 // Values in order of name; *nameSize in, buffer size; out, name length without NUL.
-LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameSize, DWORD* reserved, DWORD* type,
-                   BYTE* data, DWORD* dataSize);
+LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameSize, DWORD* reserved, DWORD* type, BYTE* data,
+                   DWORD* dataSize);
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegFlushKey(HKEY key);
-// Fails with ERROR_ACCESS_DENIED while the key still has sub-keys.
+// Fails with ERROR_ACCESS_DENIED while the key still has sub-keys, and for a
+// predefined root. The key's values go with it.
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 LONG RegCloseKey(HKEY key);

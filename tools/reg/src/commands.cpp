@@ -1,0 +1,245 @@
+#include "commands.h"
+
+#include "datatext.h"
+#include "exportfile.h"
+#include "options.h"
+
+#include <registry/key.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace qelm::regtool {
+
+using namespace registry;
+
+namespace {
+
+constexpr const char* kDone = "The operation completed successfully.";
+
+// A failure of a command: the text after "ERROR: ".
+struct Failure {
+    std::string message;
+};
+
+std::string describe(LONG error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return "The system was unable to find the specified registry key or value.";
+    case ERROR_ACCESS_DENIED:
+        return "Access is denied.";
+    case ERROR_KEY_DELETED:
+        return "The key was deleted while it was in use.";
+    case ERROR_BADDB:
+        return "The registry file $QELM_ROOT/registry.db cannot be opened or written.";
+    default:
+        return "The registry call failed with code " + std::to_string(error) + ".";
+    }
+}
+
+void check(LONG error) {
+    if (error != ERROR_SUCCESS)
+        throw Failure{describe(error)};
+}
+
+KeyPath keyPathOf(const std::string& text) {
+    std::optional<KeyPath> path = parseKeyPath(text);
+    if (!path)
+        throw Failure{"Invalid key name '" + text +
+                      "': a key starts with HKLM, HKCU, HKCR, HKU, HKCC or a full root name."};
+    return *path;
+}
+
+Key openKey(const KeyPath& path) {
+    Key key = Key::open(path);
+    check(key.error());
+    return key;
+}
+
+std::string valueLine(const Value& value) {
+    return "    " + (value.name.empty() ? std::string("(Default)") : value.name) + "    " + typeName(value.type) +
+           "    " + displayData(value) + "\n";
+}
+
+// The value with its name as first written: the registry matches names
+// without regard to (ASCII) letter case and query shows the stored one.
+std::optional<Value> findValue(const Key& key, const std::string& name) {
+    const auto same = [&](const std::string& stored) {
+        return stored.size() == name.size() &&
+               std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (Value& value : key.values())
+        if (same(value.name))
+            return std::move(value);
+    return std::nullopt;
+}
+
+void printTree(const Key& key, const KeyPath& path, std::ostream& out) {
+    out << '\n' << path.text() << '\n';
+    for (const Value& value : key.values())
+        out << valueLine(value);
+    for (const std::string& child : key.subKeys())
+        printTree(key.openSubKey(child), path.child(child), out);
+}
+
+// The keys at and below key that hold the value name, each with the value.
+int printMatches(const Key& key, const KeyPath& path, const std::string& name, std::ostream& out) {
+    int matches = 0;
+    if (std::optional<Value> value = findValue(key, name)) {
+        out << '\n' << path.text() << '\n' << valueLine(*value);
+        ++matches;
+    }
+    for (const std::string& child : key.subKeys())
+        matches += printMatches(key.openSubKey(child), path.child(child), name, out);
+    return matches;
+}
+
+void query(const Options& options, std::ostream& out) {
+    const KeyPath path = keyPathOf(options.key);
+    const Key key = openKey(path);
+    if (options.valueName && options.recursive) {
+        std::ostringstream found;
+        const int matches = printMatches(key, path, *options.valueName, found);
+        if (matches == 0)
+            check(ERROR_FILE_NOT_FOUND);
+        out << found.str() << "\nEnd of search: " << matches << " match(es) found.\n";
+    } else if (options.valueName) {
+        const std::optional<Value> value = findValue(key, *options.valueName);
+        if (!value)
+            check(ERROR_FILE_NOT_FOUND);
+        out << '\n' << path.text() << '\n' << valueLine(*value) << '\n';
+    } else if (options.recursive) {
+        printTree(key, path, out);
+    } else {
+        out << '\n' << path.text() << '\n';
+        for (const Value& value : key.values())
+            out << valueLine(value);
+        const std::vector<std::string> children = key.subKeys();
+        if (!children.empty())
+            out << '\n';
+        for (const std::string& child : children)
+            out << path.child(child).text() << '\n';
+    }
+}
+
+void add(const Options& options, std::ostream& out) {
+    const KeyPath path = keyPathOf(options.key);
+    const std::string typeText = options.type.value_or("REG_SZ");
+    const std::optional<DWORD> type = typeFromName(typeText);
+    if (!type)
+        throw Failure{"Invalid type '" + typeText +
+                      "': REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, "
+                      "REG_QWORD, REG_BINARY, REG_NONE, ..."};
+    std::string error;
+    const std::optional<std::vector<BYTE>> data = parseData(*type, options.data.value_or(""), options.separator, error);
+    if (!data)
+        throw Failure{error};
+    const Key key = Key::create(path);
+    check(key.error());
+    // /t or /d alone set the default value, as the Windows tool does.
+    if (options.valueName || options.type || options.data)
+        check(key.write(Value{options.valueName.value_or(""), *type, *data}));
+    check(key.flush());
+    out << kDone << '\n';
+}
+
+void remove(const Options& options, std::ostream& out) {
+    const KeyPath path = keyPathOf(options.key);
+    if (options.valueName) {
+        check(openKey(path).deleteValue(*options.valueName));
+    } else if (options.allValues) {
+        const Key key = openKey(path);
+        for (const Value& value : key.values())
+            check(key.deleteValue(value.name));
+    } else {
+        if (path.subKey.empty())
+            throw Failure{"A root key cannot be deleted."};
+        check(Key::open(path.root, "").deleteTree(path.subKey));
+    }
+    out << kDone << '\n';
+}
+
+void collect(const Key& key, const KeyPath& path, std::vector<ExportedKey>& keys) {
+    keys.push_back({path, key.values()});
+    for (const std::string& child : key.subKeys())
+        collect(key.openSubKey(child), path.child(child), keys);
+}
+
+void exportKey(const Options& options, std::ostream& out) {
+    const KeyPath path = keyPathOf(options.key);
+    std::vector<ExportedKey> keys;
+    collect(openKey(path), path, keys);
+    const std::string text = writeExport(keys);
+    std::ofstream file(options.file, std::ios::binary | std::ios::trunc);
+    if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush())
+        throw Failure{"Cannot write '" + options.file + "': " + std::strerror(errno) + "."};
+    out << kDone << '\n';
+}
+
+void importFile(const Options& options, std::ostream& out) {
+    std::ifstream file(options.file, std::ios::binary);
+    if (!file)
+        throw Failure{"Cannot read '" + options.file + "': " + std::strerror(errno) + "."};
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto parsed = readExport(text.str());
+    if (const auto* error = std::get_if<ExportError>(&parsed))
+        throw Failure{options.file + " line " + std::to_string(error->line) + ": " + error->message + "."};
+    for (const ExportedKey& entry : std::get<std::vector<ExportedKey>>(parsed)) {
+        const Key key = Key::create(entry.path);
+        check(key.error());
+        for (const Value& value : entry.values)
+            check(key.write(value));
+        check(key.flush());
+    }
+    out << kDone << '\n';
+}
+
+} // namespace
+
+int runReg(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const std::optional<Options> options = parseOptions(args, error);
+    if (!options) {
+        err << "ERROR: Invalid syntax: " << error << ".\nType \"reg /?\" for usage.\n";
+        return 1;
+    }
+    if (options->help || options->command == Command::Help) {
+        out << usage(options->command);
+        return 0;
+    }
+    try {
+        switch (options->command) {
+        case Command::Query:
+            query(*options, out);
+            break;
+        case Command::Add:
+            add(*options, out);
+            break;
+        case Command::Delete:
+            remove(*options, out);
+            break;
+        case Command::Export:
+            exportKey(*options, out);
+            break;
+        case Command::Import:
+            importFile(*options, out);
+            break;
+        case Command::Help:
+            break;
+        }
+    } catch (const Failure& failure) {
+        err << "ERROR: " << failure.message << '\n';
+        return 1;
+    }
+    out.flush();
+    return out ? 0 : 1;
+}
+
+} // namespace qelm::regtool

@@ -1,0 +1,306 @@
+#include <registry/key.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace qelm::registry;
+
+namespace {
+
+struct RegRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Each test runs the tool against a hive in a fresh QELM_ROOT.
+class RegTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qelm-reg-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        useRoot("root");
+    }
+    void TearDown() override {
+        unsetenv("QELM_ROOT");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    void useRoot(const std::string& name) { setenv("QELM_ROOT", (m_dir / name).c_str(), 1); }
+    std::filesystem::path file(const std::string& name) const { return m_dir / name; }
+
+    RegRun reg(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {REG_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        const std::string outPath = file("stdout").string();
+        const std::string errPath = file("stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        RegRun run;
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+        if (spawned != 0)
+            return run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.out = readFile(outPath);
+        run.err = readFile(errPath);
+        return run;
+    }
+
+    void regOk(const std::vector<std::string>& args) {
+        const RegRun run = reg(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "The operation completed successfully.\n");
+        EXPECT_EQ(run.err, "");
+    }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+TEST_F(RegTool, QueryPrintsThePathTheValuesAndTheSubKeys) {
+    regOk({"add", "HKLM\\SOFTWARE\\X", "/v", "Name", "/d", "hello world", "/f"});
+    regOk({"add", "HKLM\\SOFTWARE\\X", "/ve", "/d", "def"});
+    regOk({"add", "HKLM\\SOFTWARE\\X", "/v", "Count", "/t", "REG_DWORD", "/d", "26"});
+    regOk({"add", "HKLM\\SOFTWARE\\X", "/v", "List", "/t", "REG_MULTI_SZ", "/d", "a\\0b\\0c"});
+    regOk({"add", "HKLM\\SOFTWARE\\X", "/v", "Bytes", "/t", "REG_BINARY", "/d", "00ff10"});
+    regOk({"add", "HKLM\\SOFTWARE\\X\\Sub", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "%HOME%/x"});
+    regOk({"add", "HKLM\\SOFTWARE\\X\\Empty"});
+
+    RegRun run = reg({"query", "HKEY_LOCAL_MACHINE\\SOFTWARE\\X"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\n"
+                       "HKEY_LOCAL_MACHINE\\SOFTWARE\\X\n"
+                       "    (Default)    REG_SZ    def\n"
+                       "    Bytes    REG_BINARY    00FF10\n"
+                       "    Count    REG_DWORD    0x1a\n"
+                       "    List    REG_MULTI_SZ    a\\0b\\0c\n"
+                       "    Name    REG_SZ    hello world\n"
+                       "\n"
+                       "HKEY_LOCAL_MACHINE\\SOFTWARE\\X\\Empty\n"
+                       "HKEY_LOCAL_MACHINE\\SOFTWARE\\X\\Sub\n");
+
+    run = reg({"query", "hklm\\SOFTWARE\\X", "/s"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(run.out.find("\n\nHKEY_LOCAL_MACHINE\\SOFTWARE\\X\\Empty")),
+              "\n\nHKEY_LOCAL_MACHINE\\SOFTWARE\\X\\Empty\n"
+              "\n"
+              "HKEY_LOCAL_MACHINE\\SOFTWARE\\X\\Sub\n"
+              "    Path    REG_EXPAND_SZ    %HOME%/x\n");
+
+    run = reg({"query", "HKLM\\software\\x", "/v", "COUNT"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\nHKEY_LOCAL_MACHINE\\software\\x\n    Count    REG_DWORD    0x1a\n\n");
+
+    run = reg({"query", "HKLM\\SOFTWARE\\X", "/ve"});
+    EXPECT_EQ(run.out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\X\n    (Default)    REG_SZ    def\n\n");
+
+    run = reg({"query", "HKLM\\SOFTWARE", "/v", "path", "/s"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\nHKEY_LOCAL_MACHINE\\SOFTWARE\\X\\Sub\n    Path    REG_EXPAND_SZ    %HOME%/x\n"
+                       "\nEnd of search: 1 match(es) found.\n");
+}
+
+TEST_F(RegTool, AddStoresEachTypeAsItsBytes) {
+    struct Case {
+        std::vector<std::string> options;
+        DWORD type;
+        std::vector<BYTE> bytes;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{"/d", "plain"}, REG_SZ, {'p', 'l', 'a', 'i', 'n', 0}, "REG_SZ    plain"},
+        {{"/t", "REG_SZ"}, REG_SZ, {0}, "REG_SZ    "},
+        {{"/t", "reg_expand_sz", "/d", "%P%"}, REG_EXPAND_SZ, {'%', 'P', '%', 0}, "REG_EXPAND_SZ    %P%"},
+        {{"/t", "REG_MULTI_SZ", "/s", ";", "/d", "x;yz"},
+         REG_MULTI_SZ,
+         {'x', 0, 'y', 'z', 0, 0},
+         "REG_MULTI_SZ    x\\0yz"},
+        {{"/t", "REG_DWORD", "/d", "0x12345678"}, REG_DWORD, {0x78, 0x56, 0x34, 0x12}, "REG_DWORD    0x12345678"},
+        {{"/t", "REG_DWORD", "/d", "4294967295"}, REG_DWORD, {255, 255, 255, 255}, "REG_DWORD    0xffffffff"},
+        {{"/t", "REG_DWORD"}, REG_DWORD, {0, 0, 0, 0}, "REG_DWORD    0x0"},
+        {{"/t", "REG_QWORD", "/d", "4294967296"}, REG_QWORD, {0, 0, 0, 0, 1, 0, 0, 0}, "REG_QWORD    0x100000000"},
+        {{"/t", "REG_BINARY", "/d", "DEADbeef"}, REG_BINARY, {0xDE, 0xAD, 0xBE, 0xEF}, "REG_BINARY    DEADBEEF"},
+        {{"/t", "REG_NONE"}, REG_NONE, {}, "REG_NONE    "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "v" + std::to_string(n++);
+        std::vector<std::string> args = {"add", "HKCU\\Types", "/v", name};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        regOk(args);
+        // Read back in this process, through the registry functions.
+        const std::optional<Value> stored = Key::open(HKEY_CURRENT_USER, "Types").value(name);
+        ASSERT_TRUE(stored) << name;
+        EXPECT_EQ(stored->type, c.type) << name;
+        EXPECT_EQ(stored->data, c.bytes) << name;
+        const RegRun run = reg({"query", "HKCU\\Types", "/v", name});
+        EXPECT_EQ(run.out, "\nHKEY_CURRENT_USER\\Types\n    " + name + "    " + c.shown + "\n\n");
+    }
+    // An existing value is overwritten without asking.
+    regOk({"add", "HKCU\\Types", "/v", "v0", "/d", "again"});
+    EXPECT_EQ(Key::open(HKEY_CURRENT_USER, "Types").text("v0"), "again");
+}
+
+TEST_F(RegTool, DeleteRemovesValuesAndWholeKeys) {
+    regOk({"add", "HKLM\\SOFTWARE\\D\\A\\B", "/v", "x", "/d", "1"});
+    regOk({"add", "HKLM\\SOFTWARE\\D", "/v", "keep", "/d", "1"});
+    regOk({"add", "HKLM\\SOFTWARE\\D", "/v", "drop", "/d", "1"});
+    regOk({"add", "HKLM\\SOFTWARE\\D", "/ve", "/d", "1"});
+
+    regOk({"delete", "HKLM\\SOFTWARE\\D", "/v", "DROP", "/f"});
+    regOk({"delete", "HKLM\\SOFTWARE\\D", "/ve"});
+    Key key = Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\D");
+    ASSERT_EQ(key.values().size(), 1u);
+    EXPECT_EQ(key.values()[0].name, "keep");
+
+    regOk({"delete", "HKLM\\SOFTWARE\\D\\A"});
+    EXPECT_TRUE(key.subKeys().empty()) << "the key went with everything below it";
+    regOk({"delete", "HKLM\\SOFTWARE\\D", "/va"});
+    EXPECT_TRUE(key.values().empty());
+    regOk({"delete", "HKLM\\SOFTWARE\\D", "/f"});
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\D").error(), ERROR_FILE_NOT_FOUND);
+}
+
+// Writes values of every type, with awkward names, through the registry functions.
+void fillAwkwardTree() {
+    Key top = Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Round Trip");
+    ASSERT_TRUE(top.isOpen());
+    top.setText("", "default text");
+    top.setText("Aviso ao Usu\xC3\xA1rio", "Sr. usu\xC3\xA1rio\nsegunda linha \"entre aspas\" \\ barra");
+    top.setText("Path", "%HOME%\\bin", REG_EXPAND_SZ);
+    top.write(Value::multiText("Multi", {"one", "two, three", ""}));
+    top.setDword("Dword", 0x80000001);
+    top.write(Value::qword("Qword", 0xFEDCBA9876543210ull));
+    top.write(Value::bytes("Binary", {0, 1, 2, 0xFF, '\n', '"', '\\', 0}));
+    top.write(Value::bytes("Empty binary", {}));
+    top.write(Value::bytes("None", {1, 2}, REG_NONE));
+    top.write(Value::bytes("No NUL text", {'a', 'b'}, REG_SZ));
+    top.write(Value::bytes("Short dword", {1}, REG_DWORD));
+    top.write(Value::bytes("Big endian", {1, 2, 3, 4}, REG_DWORD_BIG_ENDIAN));
+    top.write(Value::bytes("Link", {'l'}, REG_LINK));
+    top.write(Value::bytes("Resources", {8, 0}, REG_RESOURCE_LIST));
+    top.write(Value::bytes("Type 77", {7, 7}, 77));
+    top.write(Value::bytes("\t=@\"[]%\x01\xE9", {0xE9}, REG_BINARY));
+    Key odd = top.createSubKey("Sub]Key %20 \xC3\xA7\t\x01\xFF");
+    odd.setText("inside", "x");
+    top.createSubKey("Empty\\Deeper");
+}
+
+std::string dump(const Key& key) {
+    std::string text;
+    for (const Value& value : key.values())
+        text += "value [" + value.name + "] " + std::to_string(value.type) + " " +
+                std::string(value.data.begin(), value.data.end()) + "|\n";
+    for (const std::string& child : key.subKeys())
+        text += "key [" + child + "]\n" + dump(key.openSubKey(child)) + "end\n";
+    return text;
+}
+
+TEST_F(RegTool, ExportThenImportGivesBackEveryTypeAndName) {
+    fillAwkwardTree();
+    const std::string before = dump(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Round Trip"));
+    ASSERT_NE(before.find("Type 77"), std::string::npos);
+    const std::string exported = file("export.txt").string();
+    regOk({"export", "HKLM\\SOFTWARE\\Round Trip", exported});
+    const RegRun queried = reg({"query", "HKLM\\SOFTWARE\\Round Trip", "/s"});
+
+    useRoot("other");
+    regOk({"import", exported});
+    EXPECT_EQ(dump(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Round Trip")), before);
+    const RegRun again = reg({"query", "HKLM\\SOFTWARE\\Round Trip", "/s"});
+    EXPECT_EQ(again.out, queried.out);
+
+    // Importing into the hive it came from changes nothing.
+    useRoot("root");
+    regOk({"import", exported});
+    EXPECT_EQ(dump(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Round Trip")), before);
+}
+
+TEST_F(RegTool, FailuresExitOneWithAMessage) {
+    regOk({"add", "HKLM\\SOFTWARE\\F", "/v", "v", "/d", "x"});
+    std::ofstream(file("bad.txt")) << "QELM REGISTRY EXPORT 1\n[HKLM\\SOFTWARE\\F]\n\"v\"=REG_SZ:unquoted\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Invalid syntax"},
+        {{"frob"}, "unknown command"},
+        {{"query"}, "missing"},
+        {{"query", "HKLM\\SOFTWARE\\F", "extra"}, "too many"},
+        {{"query", "HKXX\\SOFTWARE"}, "Invalid key name"},
+        {{"query", "HKLM\\SOFTWARE\\Missing"}, "unable to find"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/v", "missing"}, "unable to find"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/ve"}, "unable to find"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/v", "nothing", "/s"}, "unable to find"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/z"}, "unknown option"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/v"}, "needs a value"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/v", "a", "/ve"}, "only one"},
+        {{"query", "HKLM\\SOFTWARE\\F", "/s", "/s"}, "twice"},
+        {{"add", "HKLM\\SOFTWARE\\F", "/v", "n", "/t", "REG_FOO"}, "Invalid type"},
+        {{"add", "HKLM\\SOFTWARE\\F", "/v", "n", "/t", "REG_DWORD", "/d", "12z"}, "REG_DWORD"},
+        {{"add", "HKLM\\SOFTWARE\\F", "/v", "n", "/t", "REG_BINARY", "/d", "abc"}, "REG_BINARY"},
+        {{"delete", "HKLM"}, "root key"},
+        {{"delete", "HKLM\\SOFTWARE\\Missing", "/f"}, "unable to find"},
+        {{"delete", "HKLM\\SOFTWARE\\F", "/v", "missing"}, "unable to find"},
+        {{"export", "HKLM\\SOFTWARE\\Missing", file("x.txt").string()}, "unable to find"},
+        {{"export", "HKLM\\SOFTWARE\\F", file("no/such/dir/x.txt").string()}, "Cannot write"},
+        {{"import", file("missing.txt").string()}, "Cannot read"},
+        {{"import", file("bad.txt").string()}, "line 3"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        const RegRun run = reg(c.args);
+        EXPECT_EQ(run.exitCode, 1) << line;
+        EXPECT_EQ(run.err.rfind("ERROR: ", 0), 0u) << line << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << line << ": " << run.err;
+        EXPECT_EQ(run.out, "") << line;
+    }
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\F").values().size(), 1u) << "a failed command wrote";
+    EXPECT_EQ(Key::open(HKEY_LOCAL_MACHINE, "SOFTWARE\\F").text("v"), "x") << "a bad import wrote part of it";
+}
+
+TEST_F(RegTool, HelpIsNoFailure) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"add", "/?"}, {"QUERY", "-?"}}) {
+        const RegRun run = reg(args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("REG "), std::string::npos);
+    }
+}
+
+} // namespace
