@@ -1,6 +1,7 @@
 #include <com/unknown.h>
 #include <com/variant.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,9 @@ namespace {
     throw VariantError(13, std::string("Type mismatch: ") + Variant::typeName(from) + " does not convert to " + to);
 }
 
-[[noreturn]] void overflow(const char* to) { throw VariantError(6, std::string("Overflow converting to ") + to); }
+[[noreturn]] void overflow(const char* to) {
+    throw VariantError(6, std::string("Overflow converting to ") + to);
+}
 
 // Numeric text as the automation conversions read it: blanks around a
 // decimal number, "." as the decimal separator.
@@ -32,7 +35,9 @@ bool parseNumber(const std::string& text, double& value) {
 }
 
 // Banker's rounding, as the automation conversions to whole numbers do.
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 std::string formatDouble(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
@@ -90,9 +95,13 @@ std::size_t VariantArray::offset(const std::vector<std::int32_t>& indexes) const
     return position;
 }
 
-Variant& VariantArray::at(const std::vector<std::int32_t>& indexes) { return m_elements[offset(indexes)]; }
+Variant& VariantArray::at(const std::vector<std::int32_t>& indexes) {
+    return m_elements[offset(indexes)];
+}
 
-const Variant& VariantArray::at(const std::vector<std::int32_t>& indexes) const { return m_elements[offset(indexes)]; }
+const Variant& VariantArray::at(const std::vector<std::int32_t>& indexes) const {
+    return m_elements[offset(indexes)];
+}
 
 bool VariantArray::operator==(const VariantArray& other) const {
     if (m_bounds.size() != other.m_bounds.size())
@@ -105,16 +114,30 @@ bool VariantArray::operator==(const VariantArray& other) const {
 
 // --- Variant --------------------------------------------------------------
 
-Variant::Variant(IDispatch* object) : m_value(object) { addRefObject(); }
-
-Variant::Variant(const Variant& other) : m_value(other.m_value) {
-    // Arrays have value semantics: a copy owns its own elements.
-    if (auto* array = std::get_if<std::shared_ptr<VariantArray>>(&m_value))
-        *array = std::make_shared<VariantArray>(**array);
+Variant::Variant(IDispatch* object) : m_value(object) {
     addRefObject();
 }
 
-Variant::Variant(Variant&& other) noexcept : m_value(std::move(other.m_value)) { other.m_value = std::monostate{}; }
+// Arrays have value semantics: a copy owns its own elements.
+Variant::Storage Variant::copyOf(const Storage& value) {
+    return std::visit(
+        [](const auto& held) -> Storage {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::unique_ptr<VariantArray>>)
+                return std::make_unique<VariantArray>(*held);
+            else
+                return held;
+        },
+        value);
+}
+
+Variant::Variant(const Variant& other) : m_value(copyOf(other.m_value)) {
+    addRefObject();
+}
+
+Variant::Variant(Variant&& other) noexcept : m_value(std::move(other.m_value)) {
+    other.m_value = std::monostate{};
+}
 
 Variant& Variant::operator=(const Variant& other) {
     if (this != &other) {
@@ -133,7 +156,9 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     return *this;
 }
 
-Variant::~Variant() { releaseObject(); }
+Variant::~Variant() {
+    releaseObject();
+}
 
 void Variant::addRefObject() {
     if (auto* object = std::get_if<IDispatch*>(&m_value); object && *object)
@@ -162,16 +187,26 @@ Variant Variant::missing() {
 
 VarType Variant::type() const {
     switch (m_value.index()) {
-    case 0: return VarType::Empty;
-    case 1: return VarType::Null;
-    case 2: return VarType::Integer;
-    case 3: return VarType::Long;
-    case 4: return VarType::Double;
-    case 5: return VarType::String;
-    case 6: return VarType::Boolean;
-    case 7: return VarType::Array;
-    case 8: return VarType::Object;
-    default: return VarType::Missing;
+    case 0:
+        return VarType::Empty;
+    case 1:
+        return VarType::Null;
+    case 2:
+        return VarType::Integer;
+    case 3:
+        return VarType::Long;
+    case 4:
+        return VarType::Double;
+    case 5:
+        return VarType::String;
+    case 6:
+        return VarType::Boolean;
+    case 7:
+        return VarType::Array;
+    case 8:
+        return VarType::Object;
+    default:
+        return VarType::Missing;
     }
 }
 
@@ -182,41 +217,59 @@ bool Variant::isNumeric() const {
 
 const char* Variant::typeName(VarType type) {
     switch (type) {
-    case VarType::Empty: return "Empty";
-    case VarType::Null: return "Null";
-    case VarType::Integer: return "Integer";
-    case VarType::Long: return "Long";
-    case VarType::Double: return "Double";
-    case VarType::String: return "String";
-    case VarType::Boolean: return "Boolean";
-    case VarType::Array: return "Array";
-    case VarType::Object: return "Object";
-    case VarType::Missing: return "Missing";
+    case VarType::Empty:
+        return "Empty";
+    case VarType::Null:
+        return "Null";
+    case VarType::Integer:
+        return "Integer";
+    case VarType::Long:
+        return "Long";
+    case VarType::Double:
+        return "Double";
+    case VarType::String:
+        return "String";
+    case VarType::Boolean:
+        return "Boolean";
+    case VarType::Array:
+        return "Array";
+    case VarType::Object:
+        return "Object";
+    case VarType::Missing:
+        return "Missing";
     }
     return "?";
 }
 
 double Variant::toDouble() const {
     switch (type()) {
-    case VarType::Empty: return 0;
-    case VarType::Integer: return std::get<std::int16_t>(m_value);
-    case VarType::Long: return std::get<std::int32_t>(m_value);
-    case VarType::Double: return std::get<double>(m_value);
-    case VarType::Boolean: return std::get<bool>(m_value) ? -1 : 0;
+    case VarType::Empty:
+        return 0;
+    case VarType::Integer:
+        return std::get<std::int16_t>(m_value);
+    case VarType::Long:
+        return std::get<std::int32_t>(m_value);
+    case VarType::Double:
+        return std::get<double>(m_value);
+    case VarType::Boolean:
+        return std::get<bool>(m_value) ? -1 : 0;
     case VarType::String: {
         double value = 0;
         if (!parseNumber(std::get<std::string>(m_value), value))
             typeMismatch(VarType::String, "Double");
         return value;
     }
-    default: typeMismatch(type(), "Double");
+    default:
+        typeMismatch(type(), "Double");
     }
 }
 
 std::int32_t Variant::toLong() const {
     switch (type()) {
-    case VarType::Integer: return std::get<std::int16_t>(m_value);
-    case VarType::Long: return std::get<std::int32_t>(m_value);
+    case VarType::Integer:
+        return std::get<std::int16_t>(m_value);
+    case VarType::Long:
+        return std::get<std::int32_t>(m_value);
     default: {
         double value = roundHalfEven(toDouble());
         if (!(value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()))
@@ -249,26 +302,33 @@ bool Variant::toBool() const {
 
 std::string Variant::toString() const {
     switch (type()) {
-    case VarType::Empty: return {};
-    case VarType::String: return std::get<std::string>(m_value);
-    case VarType::Integer: return std::to_string(std::get<std::int16_t>(m_value));
-    case VarType::Long: return std::to_string(std::get<std::int32_t>(m_value));
-    case VarType::Double: return formatDouble(std::get<double>(m_value));
-    case VarType::Boolean: return std::get<bool>(m_value) ? "True" : "False";
-    default: typeMismatch(type(), "String");
+    case VarType::Empty:
+        return {};
+    case VarType::String:
+        return std::get<std::string>(m_value);
+    case VarType::Integer:
+        return std::to_string(std::get<std::int16_t>(m_value));
+    case VarType::Long:
+        return std::to_string(std::get<std::int32_t>(m_value));
+    case VarType::Double:
+        return formatDouble(std::get<double>(m_value));
+    case VarType::Boolean:
+        return std::get<bool>(m_value) ? "True" : "False";
+    default:
+        typeMismatch(type(), "String");
     }
 }
 
 VariantArray& Variant::array() {
     if (type() != VarType::Array)
         typeMismatch(type(), "Array");
-    return *std::get<std::shared_ptr<VariantArray>>(m_value);
+    return *std::get<std::unique_ptr<VariantArray>>(m_value);
 }
 
 const VariantArray& Variant::array() const {
     if (type() != VarType::Array)
         typeMismatch(type(), "Array");
-    return *std::get<std::shared_ptr<VariantArray>>(m_value);
+    return *std::get<std::unique_ptr<VariantArray>>(m_value);
 }
 
 IDispatch* Variant::object() const {
@@ -280,9 +340,14 @@ IDispatch* Variant::object() const {
 bool Variant::operator==(const Variant& other) const {
     if (type() != other.type())
         return false;
-    if (type() == VarType::Array)
+    switch (type()) {
+    case VarType::Array:
         return array() == other.array();
-    return m_value == other.m_value;
+    case VarType::Object:
+        return object() == other.object();
+    default:
+        return m_value == other.m_value;
+    }
 }
 
 } // namespace qelm::com

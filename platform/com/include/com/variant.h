@@ -12,6 +12,12 @@ namespace qelm::com {
 class IDispatch;
 class Variant;
 
+// The automation Boolean at an interface: true is -1 (all bits set), false 0.
+enum VARIANT_BOOL : std::int16_t { VARIANT_FALSE = 0, VARIANT_TRUE = -1 };
+constexpr VARIANT_BOOL toVariantBool(bool value) {
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
 // What a Variant holds. Missing is an optional argument the caller left out.
 enum class VarType : std::uint8_t { Empty, Null, Integer, Long, Double, String, Boolean, Array, Object, Missing };
 
@@ -70,9 +76,10 @@ public:
     Variant(std::int32_t value) : m_value(value) {}
     Variant(double value) : m_value(value) {}
     Variant(bool value) : m_value(value) {}
+    Variant(VARIANT_BOOL value) : m_value(value != VARIANT_FALSE) {}
     Variant(std::string value) : m_value(std::move(value)) {}
     Variant(const char* value) : m_value(std::string(value)) {}
-    Variant(VariantArray value) : m_value(std::make_shared<VariantArray>(std::move(value))) {}
+    Variant(VariantArray value) : m_value(std::make_unique<VariantArray>(std::move(value))) {}
     // Holds a reference on the object for as long as the Variant lives.
     Variant(IDispatch* object);
     Variant(const Variant& other);
@@ -115,8 +122,12 @@ private:
     struct MissingTag {
         bool operator==(const MissingTag&) const = default;
     };
+    // Arrays are owned outright (no shared control block): a Variant made
+    // inside a component library may outlive the library once it is unloaded.
     using Storage = std::variant<std::monostate, NullTag, std::int16_t, std::int32_t, double, std::string, bool,
-                                 std::shared_ptr<VariantArray>, IDispatch*, MissingTag>;
+                                 std::unique_ptr<VariantArray>, IDispatch*, MissingTag>;
+
+    static Storage copyOf(const Storage& value);
 
     void releaseObject();
     void addRefObject();

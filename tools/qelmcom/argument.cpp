@@ -1,0 +1,88 @@
+#include "argument.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace qelm::tools {
+
+using com::Variant;
+using com::VarType;
+
+namespace {
+
+template <class Number> std::optional<Number> parseNumber(std::string_view text) {
+    Number value{};
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    auto [end, status] = std::from_chars(first, last, value);
+    if (status != std::errc() || end != last || first == last)
+        return std::nullopt;
+    return value;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+std::optional<Variant> parseArgument(const std::string& text, std::string* error) {
+    std::string_view view(text);
+    auto invalid = [&](const char* kind) -> std::optional<Variant> {
+        if (error)
+            *error = "the argument \"" + text + "\" is not a valid " + kind;
+        return std::nullopt;
+    };
+    if (text == "null")
+        return Variant::null();
+    if (text == "missing")
+        return Variant::missing();
+    if (startsWith(view, "int:")) {
+        auto value = parseNumber<std::int16_t>(view.substr(4));
+        return value ? std::optional<Variant>(Variant(*value)) : invalid("Integer (-32768 to 32767)");
+    }
+    if (startsWith(view, "long:")) {
+        auto value = parseNumber<std::int32_t>(view.substr(5));
+        return value ? std::optional<Variant>(Variant(*value)) : invalid("Long");
+    }
+    if (startsWith(view, "double:")) {
+        auto value = parseNumber<double>(view.substr(7));
+        return value ? std::optional<Variant>(Variant(*value)) : invalid("Double");
+    }
+    if (startsWith(view, "bool:")) {
+        std::string_view flag = view.substr(5);
+        if (flag == "true" || flag == "false")
+            return Variant(flag == "true");
+        return invalid("Boolean (bool:true or bool:false)");
+    }
+    return Variant(text);
+}
+
+std::string formatValue(const Variant& value) {
+    switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Missing:
+        return {};
+    case VarType::Null:
+        return "Null";
+    case VarType::Object:
+        return "Object";
+    case VarType::Array: {
+        std::string line;
+        const auto& elements = value.array().elements();
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            if (i > 0)
+                line += '\t';
+            line += formatValue(elements[i]);
+        }
+        return line;
+    }
+    default:
+        return value.toString(); // text exactly, numbers in decimal, True/False
+    }
+}
+
+} // namespace qelm::tools
