@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <string_view>
+
+namespace qelm::qelmcat {
+
+// The catalogue file's operations. Each throws CatalogueError with a message for the user.
+
+// A new, empty catalogue with the five tables and their indexes; an existing file is refused.
+void createCatalogue(const std::filesystem::path& file);
+
+// Appends the rows of a UTF-8 CSV file whose header line names some of the table's columns
+// (any order, without regard to case). An empty cell is Null in a number column and the
+// empty text in a text column. All rows or none: the first row that does not fit stops the
+// import with its line number. Returns the number of rows added.
+std::size_t importCsv(const std::filesystem::path& file, std::string_view table, const std::filesystem::path& csv);
+
+// Writes the table as CSV: a header of all its columns, then every row in storage order,
+// records ending in LF. Null is an empty cell, a floating-point number the shortest text
+// that reads back to the same value, so that importing the output gives the same table.
+void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out);
+
+} // namespace qelm::qelmcat

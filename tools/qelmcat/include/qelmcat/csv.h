@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qelm::qelmcat {
+
+struct CsvRecord {
+    std::size_t line = 0; // the line the record starts on, from 1
+    std::vector<std::string> cells;
+};
+
+// Parses CSV text as RFC 4180 writes it: cells separated by commas, records by CRLF or LF
+// (a lone CR ends a record too), cells that hold a comma, quote or line break between
+// double quotes with inner quotes doubled. A leading UTF-8 byte order mark is skipped and
+// a final line break ends the last record. Throws CatalogueError "line N: ..." for a stray
+// quote, an unterminated quoted cell, or a cell that is not valid UTF-8.
+std::vector<CsvRecord> parseCsv(std::string_view text);
+
+// One cell as CSV: quoted only when it holds a comma, a quote or a line break.
+std::string csvCell(std::string_view value);
+
+} // namespace qelm::qelmcat

@@ -1,0 +1,233 @@
+#include <qelmcat/catalogue.h>
+
+#include <qelmcat/csv.h>
+#include <qelmcat/error.h>
+#include <qelmcat/schema.h>
+#include <qelmcat/sqlitefile.h>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace qelm::qelmcat {
+
+namespace {
+
+std::string_view knownTable(std::string_view table) {
+    if (auto name = findTableName(table))
+        return *name;
+    std::string list;
+    for (std::string_view name : kTableNames)
+        list += (list.empty() ? "" : ", ") + std::string(name);
+    throw CatalogueError("unknown table " + std::string(table) + " (the tables are " + list + ")");
+}
+
+std::string quotedName(std::string_view name) {
+    std::string result = "\"";
+    for (char c : name)
+        result += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return result + '"';
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw CatalogueError("CSV file " + path.string() + " does not exist");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof())
+        throw CatalogueError("cannot read CSV file " + path.string());
+    return text.str();
+}
+
+std::string shown(std::string_view cell) {
+    constexpr std::size_t kLongest = 40;
+    return "\"" + std::string(cell.substr(0, kLongest)) + (cell.size() > kLongest ? "...\"" : "\"");
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view cell) {
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    if (ec != std::errc() || end != cell.data() + cell.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> realNumber(std::string_view cell) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+    if (ec != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// The table's columns in the order the header names them.
+std::vector<Column> headerColumns(const CsvRecord& header, const std::vector<Column>& columns, std::string_view table) {
+    std::vector<Column> result;
+    for (const std::string& name : header.cells) {
+        const Column* found = nullptr;
+        for (const Column& column : columns)
+            if (sameName(column.name, name))
+                found = &column;
+        if (!found)
+            throw CatalogueError("line 1: unknown column \"" + name + "\" in table " + std::string(table));
+        for (const Column& taken : result)
+            if (taken.name == found->name)
+                throw CatalogueError("line 1: column \"" + name + "\" is named twice");
+        result.push_back(*found);
+    }
+    return result;
+}
+
+void bindCell(Statement& insert, int index, const Column& column, const std::string& cell, std::size_t line) {
+    if (column.kind == ColumnKind::Text) {
+        insert.bind(index, std::string_view(cell));
+        return;
+    }
+    if (cell.empty()) {
+        insert.bindNull(index);
+        return;
+    }
+    if (column.kind == ColumnKind::Integer) {
+        if (auto value = wholeNumber(cell)) {
+            insert.bind(index, *value);
+            return;
+        }
+        throw CatalogueError("line " + std::to_string(line) + ": column " + column.name +
+                             " needs a whole number, not " + shown(cell));
+    }
+    if (auto value = realNumber(cell)) {
+        insert.bind(index, *value);
+        return;
+    }
+    throw CatalogueError("line " + std::to_string(line) + ": column " + column.name +
+                         " needs a number (digits, decimal point), not " + shown(cell));
+}
+
+std::string insertStatement(std::string_view table, const std::vector<Column>& columns) {
+    std::string names;
+    std::string marks;
+    for (const Column& column : columns) {
+        names += (names.empty() ? "" : ", ") + quotedName(column.name);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO " + quotedName(table) + " (" + names + ") VALUES (" + marks + ")";
+}
+
+std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector<Column>& tableColumns,
+                       const std::vector<CsvRecord>& records) {
+    std::vector<Column> columns = headerColumns(records.front(), tableColumns, table);
+    Transaction transaction(db);
+    Statement insert = db.prepare(insertStatement(table, columns));
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const CsvRecord& record = records[r];
+        if (record.cells.size() != columns.size())
+            throw CatalogueError("line " + std::to_string(record.line) + ": " + std::to_string(record.cells.size()) +
+                                 " cells where the header has " + std::to_string(columns.size()));
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            bindCell(insert, static_cast<int>(c + 1), columns[c], record.cells[c], record.line);
+        try {
+            insert.run();
+        } catch (const CatalogueError&) {
+            std::string reason = db.lastError();
+            insert.reset();
+            throw CatalogueError("line " + std::to_string(record.line) + ": " + reason);
+        }
+    }
+    transaction.commit();
+    return records.size() - 1;
+}
+
+std::string numberText(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, end);
+}
+
+std::string cellText(const Statement& rows, int column) {
+    switch (rows.columnType(column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return std::to_string(rows.integer(column));
+    case SQLITE_FLOAT:
+        return numberText(rows.real(column));
+    default:
+        return csvCell(rows.text(column));
+    }
+}
+
+} // namespace
+
+void createCatalogue(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw CatalogueError(file.string() + " already exists; create makes a new catalogue only");
+        throw CatalogueError("cannot create " + file.string() + ": " + std::strerror(errno));
+    }
+    ::close(fd);
+    try {
+        SqliteFile db(file, SqliteFile::Mode::ReadWrite);
+        Transaction transaction(db);
+        db.execute(schemaSql());
+        transaction.commit();
+    } catch (const CatalogueError&) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        throw;
+    }
+}
+
+std::size_t importCsv(const std::filesystem::path& file, std::string_view table, const std::filesystem::path& csv) {
+    std::string_view name = knownTable(table);
+    SqliteFile db(file, SqliteFile::Mode::ReadWrite);
+    std::vector<Column> columns = tableColumns(db, name);
+    std::string text = readFile(csv);
+    try {
+        std::vector<CsvRecord> records = parseCsv(text);
+        if (records.empty())
+            throw CatalogueError("line 1: no header line (the CSV file is empty)");
+        return insertRows(db, name, columns, records);
+    } catch (const CatalogueError& error) {
+        throw CatalogueError(csv.string() + ": " + error.what() + "; nothing was imported");
+    }
+}
+
+void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out) {
+    std::string_view name = knownTable(table);
+    SqliteFile db(file, SqliteFile::Mode::ReadOnly);
+    std::vector<Column> columns = tableColumns(db, name);
+    std::string header;
+    std::string select;
+    for (const Column& column : columns) {
+        header += (header.empty() ? "" : ",") + csvCell(column.name);
+        select += (select.empty() ? "" : ", ") + quotedName(column.name);
+    }
+    out << header << '\n';
+    Statement rows = db.prepare("SELECT " + select + " FROM " + quotedName(name) + " ORDER BY rowid");
+    std::string line;
+    while (rows.step()) {
+        line.clear();
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            if (c > 0)
+                line += ',';
+            line += cellText(rows, c);
+        }
+        out << line << '\n';
+    }
+    if (!out)
+        throw CatalogueError("cannot write the CSV output");
+}
+
+} // namespace qelm::qelmcat

@@ -1,0 +1,29 @@
+#include "documentfiles.h"
+
+#include <qelmcat/error.h>
+#include <qelmcat/pdfwriter.h>
+
+#include <fstream>
+
+namespace qelm::qelmcat {
+
+std::filesystem::path DocumentFiles::prepared(const std::string& relative) const {
+    std::filesystem::path file = m_arvore / relative;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error)
+        throw CatalogueError("cannot create folder " + file.parent_path().string() + ": " + error.message());
+    return file;
+}
+
+void DocumentFiles::write(const std::string& relative, std::string_view title, std::string_view caption) {
+    std::filesystem::path file = prepared(relative);
+    std::string pdf = makePdf(title, caption);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    out.close();
+    if (!out)
+        throw CatalogueError("cannot write " + file.string());
+}
+
+} // namespace qelm::qelmcat

@@ -1,0 +1,97 @@
+// qelmcat: makes, fills and reads catalogue files ("dbqelmcd.swd") and sample CD content.
+#include <qelmcat/catalogue.h>
+#include <qelmcat/error.h>
+#include <qelmcat/samplebuilder.h>
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qelm::qelmcat;
+
+constexpr const char* kUsage = "usage: qelmcat create FILE\n"
+                               "       qelmcat import FILE TABLE CSV\n"
+                               "       qelmcat export FILE TABLE\n"
+                               "       qelmcat sample DIR [--scale N]\n";
+
+class UsageError final : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+void expectArguments(const std::vector<std::string>& args, std::size_t count) {
+    if (args.size() != count)
+        throw UsageError(args[0] + " takes " + std::to_string(count - 1) + " argument" + (count == 2 ? "" : "s"));
+}
+
+int parseScale(const std::string& text) {
+    int scale = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (ec != std::errc() || end != text.data() + text.size() || scale < 1 || scale > maxSampleScale())
+        throw UsageError("--scale wants a whole number from 1 to " + std::to_string(maxSampleScale()) + ", not \"" +
+                         text + "\"");
+    return scale;
+}
+
+void sample(const std::vector<std::string>& args) {
+    if (args.size() != 2 && args.size() != 4)
+        throw UsageError("sample takes DIR and optionally --scale N");
+    int scale = 1;
+    if (args.size() == 4) {
+        if (args[2] != "--scale")
+            throw UsageError("unknown option " + args[2]);
+        scale = parseScale(args[3]);
+    }
+    SampleCounts counts = buildSample(args[1], scale);
+    std::cout << "sample written to " << args[1] << ": " << counts.groups << " groups, " << counts.subgroups
+              << " subgroups, " << counts.documents << " documents, " << counts.priceRows << " price rows, "
+              << counts.materials << " materials\n";
+}
+
+void run(const std::vector<std::string>& args) {
+    const std::string& command = args[0];
+    if (command == "create") {
+        expectArguments(args, 2);
+        createCatalogue(args[1]);
+    } else if (command == "import") {
+        expectArguments(args, 4);
+        std::size_t rows = importCsv(args[1], args[2], args[3]);
+        std::cout << rows << (rows == 1 ? " row" : " rows") << " imported into " << args[2] << '\n';
+    } else if (command == "export") {
+        expectArguments(args, 3);
+        exportCsv(args[1], args[2], std::cout);
+        std::cout.flush();
+        if (!std::cout)
+            throw CatalogueError("cannot write to standard output");
+    } else if (command == "sample") {
+        sample(args);
+    } else {
+        throw UsageError("unknown command " + command);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    try {
+        if (args.empty())
+            throw UsageError("no command given");
+        run(args);
+        return 0;
+    } catch (const UsageError& error) {
+        std::cerr << "qelmcat: " << error.what() << '\n' << kUsage;
+    } catch (const std::exception& error) {
+        std::cerr << "qelmcat: " << error.what() << '\n';
+    }
+    return 1;
+}

@@ -1,0 +1,106 @@
+#include <qelmcat/pdfwriter.h>
+
+#include <qelmcat/text.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace qelm::qelmcat {
+
+namespace {
+
+constexpr std::size_t kTitleLineChars = 52; // about the printable width of A4 at 18 points
+
+// A PDF literal string: parentheses and backslashes escaped, bytes past ASCII as octal.
+std::string literal(std::string_view bytes) {
+    std::string result = "(";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '(' || c == ')' || c == '\\') {
+            result += '\\';
+            result += ch;
+        } else if (c < 0x20 || c >= 0x7F) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            result += octal;
+        } else {
+            result += ch;
+        }
+    }
+    return result + ")";
+}
+
+std::string hexString(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string result = "<";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        result += kDigits[c >> 4];
+        result += kDigits[c & 0xF];
+    }
+    return result + ">";
+}
+
+// Breaks Windows-1252 text at blanks into lines of about width characters.
+std::vector<std::string> wrap(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += line.empty() ? word : " " + word;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+std::string pageContent(std::string_view title, std::string_view caption) {
+    std::string content = "BT\n/F2 18 Tf\n22 TL\n56 770 Td\n";
+    for (const std::string& line : wrap(toWinAnsi(title), kTitleLineChars))
+        content += literal(line) + " Tj T*\n";
+    content += "/F1 11 Tf\n0 -10 Td\n" + literal(toWinAnsi(caption)) + " Tj\nET\n";
+    return content;
+}
+
+} // namespace
+
+std::string makePdf(std::string_view title, std::string_view caption) {
+    std::string content = pageContent(title, caption);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+        "/Resources << /Font << /F1 4 0 R /F2 5 0 R >> >> /Contents 6 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Title " + hexString(toUtf16BigEndian(title)) + " /Producer (qelmcat) >>",
+    };
+    // The second line marks the file as binary for tools that guess by the first bytes.
+    std::string pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info " +
+           std::to_string(objects.size()) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF";
+    return pdf;
+}
+
+} // namespace qelm::qelmcat

@@ -1,0 +1,168 @@
+// The qelmcat program as scripts and the CD build call it.
+#include "samplechecks.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qelm::qelmcat {
+namespace {
+
+using test::readFile;
+using test::writeFile;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class QelmcatCli : public ::testing::Test {
+protected:
+    // Runs the program with an argument vector, capturing both output streams.
+    ProgramRun qelmcat(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {QELMCAT_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        std::filesystem::path out = m_dir.path() / "stdout.txt";
+        std::filesystem::path err = m_dir.path() / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        ProgramRun run;
+        if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = readFile(out);
+        run.err = readFile(err);
+        return run;
+    }
+
+    std::string path(const std::string& name) const { return (m_dir.path() / name).string(); }
+
+    test::ScopedRoot m_root;
+    test::TempDir m_dir;
+};
+
+TEST_F(QelmcatCli, CreateThenExportGivesHeadersOnly) {
+    ProgramRun create = qelmcat({"create", path("dbqelmcd.swd")});
+    ASSERT_EQ(create.exitCode, 0) << create.err;
+    ProgramRun run = qelmcat({"export", path("dbqelmcd.swd"), "tabela_precos"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "codigo,servicos,unidade,preco\n");
+    run = qelmcat({"export", path("dbqelmcd.swd"), "Arquivos"});
+    EXPECT_EQ(run.out, "ID,ID_SUB,codigo,descricao,nome,caminho,tipo\n");
+
+    ProgramRun again = qelmcat({"create", path("dbqelmcd.swd")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+}
+
+TEST_F(QelmcatCli, ImportExportRoundTrip) {
+    qelmcat({"create", path("a.swd")});
+    const std::string table = "codigo,material,unidade,preco\n"
+                              "M010000000,Aglomerantes e Argamassas,,\n"
+                              "M010101001,\"Cimento Portland CP II-E-32, saco 50 kg\",saco 50 kg,37.63\n"
+                              "M060401001,\"Registro de gaveta Ø 1/2\"\"\",un,31.5\n"
+                              "M080201001,\"Esmalte à base d'água\ncor branca\",gl,0\n";
+    writeFile(path("in.csv"), table);
+    ProgramRun import = qelmcat({"import", path("a.swd"), "tabela_materiais", path("in.csv")});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    EXPECT_EQ(import.out, "4 rows imported into tabela_materiais\n");
+    ProgramRun exported = qelmcat({"export", path("a.swd"), "tabela_materiais"});
+    EXPECT_EQ(exported.out, table);
+}
+
+struct BadCall {
+    const char* why;
+    std::vector<std::string> args; // "@" stands for the test folder
+    std::string message;
+};
+
+TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
+    qelmcat({"create", path("c.swd")});
+    writeFile(path("ok.csv"), "codigo,descricao\n01,Serviços Preliminares\n");
+    qelmcat({"import", path("c.swd"), "diretorios", path("ok.csv")});
+    writeFile(path("text.csv"), "ID,codigo\n2,02\nquatro,04\n");
+    writeFile(path("cells.csv"), "codigo,descricao\n02,Movimento de Terra,\n");
+    writeFile(path("column.csv"), "codigo,titulo\n02,Movimento de Terra\n");
+    const std::vector<BadCall> cases = {
+        {"no command", {}, "no command given"},
+        {"unknown command", {"list"}, "unknown command list"},
+        {"missing argument", {"import", "@/c.swd", "diretorios"}, "import takes 3 arguments"},
+        {"text in a number column",
+         {"import", "@/c.swd", "diretorios", "@/text.csv"},
+         "line 3: column ID needs a whole number"},
+        {"wrong cell count", {"import", "@/c.swd", "diretorios", "@/cells.csv"}, "line 2: 3 cells"},
+        {"unknown column", {"import", "@/c.swd", "diretorios", "@/column.csv"}, "unknown column \"titulo\""},
+        {"unknown table", {"import", "@/c.swd", "grupos", "@/ok.csv"}, "unknown table grupos"},
+        {"missing CSV", {"import", "@/c.swd", "diretorios", "@/none.csv"}, "does not exist"},
+        {"missing catalogue", {"export", "@/none.swd", "diretorios"}, "does not exist"},
+        {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale wants a whole number from 1 to"},
+        {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale wants a whole number"},
+        {"unknown option", {"sample", "@/cd", "--size", "2"}, "unknown option --size"},
+    };
+    for (const BadCall& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(arg.rfind("@", 0) == 0 ? m_dir.path().string() + arg.substr(1) : arg);
+        ProgramRun run = qelmcat(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind("qelmcat: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(qelmcat({"export", path("c.swd"), "diretorios"}).out,
+              "ID,codigo,descricao\n1,01,Serviços Preliminares\n");
+    EXPECT_FALSE(std::filesystem::exists(path("cd")));
+}
+
+TEST_F(QelmcatCli, SampleWritesACompleteCdContent) {
+    ProgramRun run = qelmcat({"sample", path("cd")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    test::expectWellFormedSample(path("cd"));
+}
+
+// Reads the documents with a real PDF reader, when the machine has one.
+TEST_F(QelmcatCli, SampleDocumentsOpenInAPdfReader) {
+    if (access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    ASSERT_EQ(qelmcat({"sample", path("cd")}).exitCode, 0);
+    pid_t pid = 0;
+    std::string file = path("cd") + "/arvore/MO/apresentacao.pdf";
+    std::string text = path("text.txt");
+    std::vector<char*> argv = {const_cast<char*>("/usr/bin/pdftotext"), file.data(), text.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(readFile(text).find("Apresentação do catálogo"), std::string::npos) << readFile(text);
+}
+
+TEST_F(QelmcatCli, ScaleHundredReachesTheBenchmarkSizes) {
+    ProgramRun run = qelmcat({"sample", path("cd"), "--scale", "100"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    test::SampleStats stats = test::sampleStats(path("cd") + "/dbqelmcd.swd");
+    EXPECT_GE(stats.generalSubgroups, 10000);
+    EXPECT_GE(stats.priceRows, 100000);
+    EXPECT_GE(stats.materialItems, 100000);
+    test::expectDocumentFiles(path("cd"));
+}
+
+} // namespace
+} // namespace qelm::qelmcat

@@ -1,0 +1,100 @@
+// The sample CD content: coding rules, documents, determinism and scale.
+#include "samplechecks.h"
+#include "testsupport.h"
+
+#include <qelmcat/error.h>
+#include <qelmcat/samplebuilder.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace qelm::qelmcat {
+namespace {
+
+using test::queryRows;
+
+class QelmcatSample : public ::testing::Test {
+protected:
+    test::ScopedRoot m_root;
+    test::TempDir m_dir;
+};
+
+TEST_F(QelmcatSample, FollowsTheCodingRulesAndHasEveryDocument) {
+    SampleCounts counts = buildSample(m_dir.path(), 1);
+    test::expectWellFormedSample(m_dir.path());
+    test::SampleStats stats = test::sampleStats(m_dir.path() / "dbqelmcd.swd");
+    EXPECT_EQ(static_cast<long long>(counts.priceRows), stats.priceRows);
+    EXPECT_EQ(static_cast<long long>(counts.materials), stats.materialGroups + stats.materialItems);
+    // Big enough that a hundredfold sample reaches the sizes the benchmarks want.
+    EXPECT_GE(stats.generalSubgroups, 100);
+    EXPECT_GE(stats.materialItems, 1000);
+    EXPECT_GE(test::queryCount(m_dir.path() / "dbqelmcd.swd",
+                               "SELECT count(*) FROM tabela_precos WHERE codigo NOT LIKE '____00'"),
+              1000);
+}
+
+TEST_F(QelmcatSample, GeneralGroupsAreNumberedFromZeroOne) {
+    buildSample(m_dir.path(), 1);
+    std::vector<std::string> groups = queryRows(
+        m_dir.path() / "dbqelmcd.swd", "SELECT codigo || ' - ' || descricao FROM diretorios ORDER BY codigo LIMIT 3");
+    EXPECT_EQ(groups,
+              (std::vector<std::string>{"01 - Serviços Preliminares", "02 - Movimento de Terra", "03 - Fundações"}));
+}
+
+TEST_F(QelmcatSample, IsTheSameOnEveryRun) {
+    test::TempDir other;
+    buildSample(m_dir.path(), 1);
+    buildSample(other.path(), 1);
+    for (const char* table : {"diretorios", "subdiretorios", "arquivos", "tabela_precos", "tabela_materiais"}) {
+        std::string sql = std::string("SELECT * FROM ") + table + " ORDER BY rowid";
+        EXPECT_EQ(queryRows(m_dir.path() / "dbqelmcd.swd", sql), queryRows(other.path() / "dbqelmcd.swd", sql));
+    }
+    EXPECT_EQ(test::readFile(m_dir.path() / "arvore/01/010100/et010101.pdf"),
+              test::readFile(other.path() / "arvore/01/010100/et010101.pdf"));
+}
+
+TEST_F(QelmcatSample, ReplacesAnEarlierSample) {
+    buildSample(m_dir.path(), 2);
+    buildSample(m_dir.path(), 1);
+    test::SampleStats stats = test::sampleStats(m_dir.path() / "dbqelmcd.swd");
+    EXPECT_EQ(stats.generalGroups, 12);
+    test::expectWellFormedSample(m_dir.path());
+}
+
+TEST_F(QelmcatSample, ScaleTwoDoublesGroupsSubgroupsPricesAndMaterials) {
+    test::TempDir twice;
+    buildSample(m_dir.path(), 1);
+    buildSample(twice.path(), 2);
+    test::expectWellFormedSample(twice.path());
+    test::SampleStats one = test::sampleStats(m_dir.path() / "dbqelmcd.swd");
+    test::SampleStats two = test::sampleStats(twice.path() / "dbqelmcd.swd");
+    EXPECT_EQ(two.generalGroups, 2 * one.generalGroups);
+    EXPECT_EQ(two.generalSubgroups, 2 * one.generalSubgroups);
+    EXPECT_EQ(two.priceRows, 2 * one.priceRows);
+    EXPECT_EQ(two.materialItems, 2 * one.materialItems);
+    // The sections' own groups, the documents and the materials' group rows stay as they are.
+    EXPECT_EQ(two.generalDocuments, one.generalDocuments);
+    EXPECT_EQ(two.sectionGroups, one.sectionGroups);
+    EXPECT_EQ(two.materialGroups, one.materialGroups);
+}
+
+TEST_F(QelmcatSample, GroupCodesStayUniqueUpToTheLargestScale) {
+    std::set<std::string> codes;
+    const std::size_t count = static_cast<std::size_t>(maxSampleScale()) * 12;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string code = generalGroupCode(i);
+        EXPECT_TRUE(codes.insert(code).second) << code;
+        EXPECT_EQ(code.size(), 2u);
+        EXPECT_TRUE(code != "MP" && code != "TP" && code != "ET" && code != "MO") << code;
+    }
+    EXPECT_GE(maxSampleScale(), 100);
+    EXPECT_EQ(generalGroupCode(0), "01");
+    EXPECT_EQ(generalGroupCode(98), "99");
+    EXPECT_EQ(generalGroupCode(99), "0A");
+    EXPECT_THROW(buildSample(m_dir.path(), maxSampleScale() + 1), CatalogueError);
+    EXPECT_THROW(buildSample(m_dir.path(), 0), CatalogueError);
+}
+
+} // namespace
+} // namespace qelm::qelmcat

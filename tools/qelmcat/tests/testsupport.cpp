@@ -1,0 +1,70 @@
+#include "testsupport.h"
+
+#include <qelmcat/sqlitefile.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qelm::qelmcat::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qelmcat-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+ScopedRoot::ScopedRoot() {
+    if (const char* old = std::getenv("QELM_ROOT")) {
+        m_had = true;
+        m_old = old;
+    }
+    setenv("QELM_ROOT", m_root.path().c_str(), 1);
+}
+
+ScopedRoot::~ScopedRoot() {
+    if (m_had)
+        setenv("QELM_ROOT", m_old.c_str(), 1);
+    else
+        unsetenv("QELM_ROOT");
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& content) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::vector<std::string> queryRows(const std::filesystem::path& catalogue, const std::string& sql) {
+    SqliteFile db(catalogue, SqliteFile::Mode::ReadOnly);
+    Statement query = db.prepare(sql);
+    std::vector<std::string> rows;
+    while (query.step()) {
+        std::string row;
+        for (int c = 0; c < query.columnCount(); ++c)
+            row += (c ? "|" : "") + (query.isNull(c) ? std::string("<null>") : query.text(c));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+long long queryCount(const std::filesystem::path& catalogue, const std::string& sql) {
+    SqliteFile db(catalogue, SqliteFile::Mode::ReadOnly);
+    Statement query = db.prepare(sql);
+    return query.step() ? query.integer(0) : -1;
+}
+
+} // namespace qelm::qelmcat::test
