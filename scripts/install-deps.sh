@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libsqlite3-dev sqlite3 libpq-dev
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth poppler-utils fonts-dejavu-core
 )
 
 missing=()
