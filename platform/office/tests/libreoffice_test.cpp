@@ -1,0 +1,193 @@
+// The real worker: documents written by LibreOffice at test time, printed and published through it.
+#include "officetestsupport.h"
+
+#include <office/drawapplication.h>
+#include <office/excelapplication.h>
+#include <office/officeerror.h>
+#include <office/pdffile.h>
+#include <office/wordapplication.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace qelm::office::testing {
+namespace {
+
+bool run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (::access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The text of a PDF, when pdftotext (poppler-utils) is there to read it.
+std::optional<std::string> pdfText(const std::filesystem::path& pdf) {
+    if (!onPath("pdftotext"))
+        return std::nullopt;
+    const std::filesystem::path text = pdf.parent_path() / (pdf.stem().string() + ".txt");
+    if (!run({"pdftotext", pdf.string(), text.string()}))
+        return std::string();
+    const std::string result = readFile(text);
+    std::filesystem::remove(text);
+    return result;
+}
+
+class OfficeLibreOfficeTest : public TempRootTest {
+public:
+    static void SetUpTestSuite() {
+        const std::string install = WorkerSettings::defaultInstallPath();
+        if (!onPath("soffice") || (!std::filesystem::exists(install + "/libmergedlo.so") &&
+                                   !std::filesystem::exists(install + "/libsofficeapp.so"))) {
+            s_missing = "LibreOffice is not installed (soffice, " + install + ")";
+            return;
+        }
+        s_documents = documentsFolder();
+        if (s_documents.empty())
+            s_missing = "soffice could not write the test documents";
+    }
+
+protected:
+    // The Word and Excel documents, written by LibreOffice once per build tree (each test
+    // runs in a process of its own) and kept in the test's build folder.
+    static std::filesystem::path documentsFolder() {
+        const std::filesystem::path base = QELM_OFFICE_TEST_BUILD_DIR;
+        const std::filesystem::path ready = base / "office-test-documents";
+        if (std::filesystem::exists(ready / "PLANILHA.xls"))
+            return ready;
+        std::string pattern = (base / "office-test-documents-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return {};
+        const std::filesystem::path made = pattern;
+        std::ofstream(made / "memorial descritivo ç.txt") << "Memorial descritivo\nhello from the word processor\n";
+        std::ofstream(made / "second.txt") << "second document\n";
+        std::ofstream(made / "PLANILHA.csv") << "codigo,descricao\n01,hello from the spreadsheet\n";
+        const std::string profile = "-env:UserInstallation=file://" + (made / "profile").string();
+        const bool written =
+            run({"soffice", profile, "--headless", "--convert-to", "doc:MS Word 97", "--outdir", made.string(),
+                 (made / "memorial descritivo ç.txt").string(), (made / "second.txt").string()}) &&
+            run({"soffice", profile, "--headless", "--convert-to", "xls", "--outdir", made.string(),
+                 (made / "PLANILHA.csv").string()});
+        std::error_code ignored;
+        std::filesystem::remove_all(made / "profile", ignored);
+        if (written)
+            std::filesystem::rename(made, ready, ignored);   // another test process may have been first
+        std::filesystem::remove_all(made, ignored);
+        return written && std::filesystem::exists(ready / "PLANILHA.xls") ? ready : std::filesystem::path();
+    }
+
+    void SetUp() override {
+        if (!s_missing.empty())
+            GTEST_SKIP() << s_missing;
+        TempRootTest::SetUp();
+    }
+    void TearDown() override {
+        ::unsetenv("QELM_OFFICE_FAULT");
+        TempRootTest::TearDown();
+    }
+
+    ApplicationOptions options() const {
+        ApplicationOptions result;
+        result.worker.program = QELM_OFFICE_WORKER;
+        return result;
+    }
+    std::filesystem::path outFolder() const { return root() / "acrobat" / "PDF Output"; }
+    static std::string document(const std::string& name) { return (s_documents / name).string(); }
+
+    static inline std::string s_missing;
+    static inline std::filesystem::path s_documents;
+};
+
+TEST_F(OfficeLibreOfficeTest, WordAndExcelPrintWholePdfsThenTheirLogs) {
+    FolderWatch watch(outFolder());
+    ::testing::internal::CaptureStdout();
+    // Both made first, so the two offices start side by side.
+    WordApplication word(options());
+    ExcelApplication excel(options());
+    word.setVisible(false);
+    word.setActivePrinter("Acrobat Distiller");
+    word.Documents().Open(document("memorial descritivo ç.doc"));
+    word.ActiveDocument()->PrintOut();
+    word.ActiveDocument()->Close(0);
+    excel.Workbooks().Open(document("PLANILHA.xls"));
+    excel.ActiveWorkbook()->PrintOut("Acrobat Distiller");
+    excel.ActiveWorkbook()->Close(false);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");   // the office's chatter never reaches ours
+
+    const std::string wordPdf = "Microsoft Word - memorial descritivo ç.pdf";
+    EXPECT_EQ(watch.appeared(), (std::vector<std::string>{wordPdf, "Microsoft Word - memorial descritivo ç.log",
+                                                          "PLANILHA.pdf", "PLANILHA.log"}));
+    EXPECT_TRUE(isCompletePdf(outFolder() / wordPdf));
+    EXPECT_TRUE(isCompletePdf(outFolder() / "PLANILHA.pdf"));
+    if (const std::optional<std::string> text = pdfText(outFolder() / wordPdf)) {
+        EXPECT_NE(text->find("hello from the word processor"), std::string::npos) << *text;
+    }
+    if (const std::optional<std::string> text = pdfText(outFolder() / "PLANILHA.pdf")) {
+        EXPECT_NE(text->find("hello from the spreadsheet"), std::string::npos) << *text;
+    }
+}
+
+TEST_F(OfficeLibreOfficeTest, ACorelDrawingIsPublishedWithItsText) {
+    const std::filesystem::path drawing = std::filesystem::path(QELM_SHARED_FIXTURES) / "drawing.cdr";
+    if (!std::filesystem::exists(drawing))
+        GTEST_SKIP() << "the shared fixture " << drawing.string() << " is absent";
+    DrawApplication draw(options());
+    draw.setVisible(false);
+    draw.OpenDocument(drawing.string());
+    draw.ActiveDocument()->PDFSettings().setEmbedBaseFonts(true);
+    draw.ActiveDocument()->PDFSettings().setPublishRange(kPdfWholeDocument);
+    draw.ActiveDocument()->PDFSettings().setBookmarks(true);
+    const std::filesystem::path target = folder() / "drawing.pdf";
+    draw.ActiveDocument()->PublishToPDF(target.string());
+    EXPECT_TRUE(isCompletePdf(target));
+    if (const std::optional<std::string> text = pdfText(target)) {
+        EXPECT_NE(text->find("hello world 1"), std::string::npos) << *text;
+    }
+}
+
+TEST_F(OfficeLibreOfficeTest, AKilledWorkerIs462AndANewObjectConverts) {
+    // The first document's load, print and close are answered; the worker dies at the next load.
+    ::setenv("QELM_OFFICE_FAULT", "die-after:3", 1);
+    WordApplication word(options());
+    ::unsetenv("QELM_OFFICE_FAULT");
+    word.setActivePrinter("Acrobat Distiller");
+    word.Documents().Open(document("memorial descritivo ç.doc"))->PrintOut();
+    word.ActiveDocument()->Close();
+    try {
+        word.Documents().Open(document("second.doc"));
+        FAIL() << "the worker should have died";
+    } catch (const OfficeError& error) {
+        EXPECT_EQ(error.number(), kServerUnavailable);
+    }
+    WordApplication again(options());
+    again.setActivePrinter("Acrobat Distiller");
+    again.Documents().Open(document("second.doc"))->PrintOut();
+    EXPECT_TRUE(isCompletePdf(outFolder() / "Microsoft Word - second.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(outFolder() / "Microsoft Word - second.log"));
+}
+
+} // namespace
+} // namespace qelm::office::testing
