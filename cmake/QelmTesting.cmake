@@ -1,13 +1,28 @@
-# qelm_add_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e])
-# One GoogleTest executable per unit, registered with CTest. Unit tests run
-# with QELM_ROOT pointing into the test's own build folder unless the test
-# sets its own.
+# qelm_add_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e] [ENVIRONMENT VAR=VALUE ...])
+# One GoogleTest executable per unit, registered with CTest. Every test runs
+# offscreen and unattended, and finds the build tree in QELM_BUILD_DIR; each
+# test sets its own QELM_ROOT.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 enable_testing()
 
+set(QELM_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+
+# Sets the environment of the discovered tests of a target. A list handed to
+# gtest_discover_tests' PROPERTIES keeps only its first element, so the
+# environment is set by a script that runs after discovery instead.
+function(qelm_set_test_environment target)
+    set(environment ${QELM_TEST_ENVIRONMENT} ${ARGN})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+    file(WRITE ${script} "if(${target}_TESTS)
+    set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 function(qelm_add_test)
-    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
     endif()
@@ -15,6 +30,7 @@ function(qelm_add_test)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${T_NAME}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${T_LABEL}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+        TEST_LIST ${T_NAME}_TESTS
+        PROPERTIES LABELS ${T_LABEL})
+    qelm_set_test_environment(${T_NAME} ${T_ENVIRONMENT})
 endfunction()

@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
-    libsqlite3-dev sqlite3 libpq-dev
+    libsqlite3-dev sqlite3 libpq-dev postgresql
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth poppler-utils fonts-dejavu-core
+    libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
 )
 
 missing=()

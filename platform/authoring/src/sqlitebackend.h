@@ -1,0 +1,28 @@
+#pragma once
+
+#include "backend.h"
+
+struct sqlite3;
+
+namespace qelm::authoring {
+
+// A folder of SQLite files standing for a server: SelectDatabase opens
+// "<folder>/<name>.db", which must exist. A local folder has no log-on; user
+// and password are not checked.
+class SqliteBackend final : public Backend {
+public:
+    explicit SqliteBackend(const std::string& folder);
+    ~SqliteBackend() override;
+
+    Provider provider() const override { return Provider::SQLite; }
+    void selectDatabase(const std::string& name) override;
+    Recordset execute(const std::string& sql, const std::vector<com::Variant>& params) override;
+
+private:
+    void close();
+
+    std::string m_folder;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace qelm::authoring
