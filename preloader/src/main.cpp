@@ -1,0 +1,56 @@
+// setup: run from the CD. Checks for a PDF reader (offering the CD's reader
+// installer), installs the catalogue, the registration tool and the support
+// library into the system folder, and starts the viewer from the CD folder.
+// Takes no arguments. Exit codes: see preloader/preload.h.
+
+#include <preloader/preload.h>
+
+#include <desktop/messagebox.h>
+#include <desktop/screen.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace qelm;
+
+constexpr const char* kFailureTitle = "setup";
+
+// Unattended runs still make the window, on the offscreen platform.
+std::unique_ptr<QApplication> makeApplication(char* program) {
+    if (!desktop::isUnattended())
+        return nullptr; // the desktop layer's application, which falls back to offscreen
+    static std::string name = program;
+    static std::string option = "-platform";
+    static std::string platform = "offscreen";
+    static char* argv[] = {name.data(), option.data(), platform.data(), nullptr};
+    static int argc = 3;
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+int reportFailure(const std::string& what) {
+    const std::string text = "setup did not finish: " + what + ".\nThe viewer was not started.";
+    // Unattended, the box itself is written to standard error.
+    if (!desktop::isUnattended())
+        std::fprintf(stderr, "setup: %s\n", text.c_str());
+    desktop::messageBox(text, desktop::Buttons::Ok, desktop::Icon::Critical, kFailureTitle);
+    return preloader::kExitFailed;
+}
+
+} // namespace
+
+int main(int, char** argv) {
+    const std::unique_ptr<QApplication> application = makeApplication(argv[0]);
+    if (!application && !desktop::ensureApplication())
+        return reportFailure("no window system to show its window on");
+    try {
+        return preloader::Main();
+    } catch (const std::exception& failure) {
+        return reportFailure(failure.what());
+    }
+}

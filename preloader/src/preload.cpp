@@ -1,0 +1,81 @@
+#include <preloader/preload.h>
+
+#include <preloader/appfolder.h>
+#include <preloader/cdfiles.h>
+#include <preloader/frmpreload.h>
+#include <preloader/installer.h>
+#include <preloader/routines.h>
+#include <preloader/setupfailure.h>
+
+#include <desktop/messagebox.h>
+#include <shell/process.h>
+
+#include <cstdio>
+
+namespace qelm::preloader {
+
+namespace {
+
+constexpr const char* kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr double kPause = 0.75;
+
+std::string readerPath(const char* program) {
+    return Trim(ReadRegistry(registry::HKEY_LOCAL_MACHINE, std::string(kAppPaths) + program, "Path"));
+}
+
+// No reader: offers the installer from the CD. Returns the exit code.
+int offerReader(const std::string& appFolder) {
+    using namespace desktop;
+    const Answer answer = messageBox("Sr. Usuário, o programa Acrobat Reader 4.0 ou Superior não foi encontrado no "
+                                     "seu sistema, Deseja Instalar-lo Agora?",
+                                     Buttons::YesNo, Icon::Question, kUserNoticeTitle);
+    if (answer != Answer::Yes) {
+        messageBox("Sr. usuário este programa não pode ser iniciado", Buttons::Ok, Icon::Information, kUserNoticeTitle);
+        return kExitDeclined;
+    }
+    // Waited for, so that setup run again afterwards finds the reader.
+    const shell::ProcessResult installer =
+        shell::startProgram(appFolder + kReaderInstaller, {}, shell::WindowStyle::Normal, true);
+    if (!installer.started)
+        throw SetupFailure(installer.error);
+    return kExitDone;
+}
+
+void startViewer(const std::string& appFolder) {
+    const shell::ProcessResult viewer = shell::startProgram(appFolder + kViewer, {}, shell::WindowStyle::Normal);
+    // Failures are ignored from here on; a word for whoever reads the terminal.
+    if (!viewer.started)
+        std::fprintf(stderr, "setup: %s\n", viewer.error.c_str());
+}
+
+} // namespace
+
+std::string GetAcrobatPath() {
+    std::string path = readerPath("AcroRd32.exe");
+    if (path.empty())
+        path = readerPath("Acrobat.exe");
+    return path;
+}
+
+int Main() {
+    const std::string folder = programFolder();
+    if (folder.empty())
+        throw SetupFailure("cannot find the folder of the running program (/proc/self/exe)");
+    const std::string appFolder = applicationFolder(folder);
+
+    if (GetAcrobatPath().empty())
+        return offerReader(appFolder);
+
+    frmPreLoad form;
+    form.show();
+    form.repaint();
+    Inkey(kPause, true);
+    Installer(appFolder).InstallDependencies();
+    Inkey(kPause, true);
+
+    form.close();
+    startViewer(appFolder);
+    return kExitDone;
+}
+
+} // namespace qelm::preloader

@@ -1,0 +1,109 @@
+#include "setuprun.h"
+
+#include "cdfolder.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace setuptest {
+
+namespace {
+
+bool overridden(const std::string& entry) {
+    for (const char* name :
+         {"QELM_ROOT=", "QELM_ANSWER=", "QELM_UNATTENDED=", "QELM_HIDDEN=", "XDG_RUNTIME_DIR=", "QT_LOGGING_RULES="}) {
+        if (entry.rfind(name, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> environment(const std::filesystem::path& root, const std::string& answer) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        if (!overridden(*entry))
+            entries.emplace_back(*entry);
+    }
+    entries.push_back("QELM_ROOT=" + root.string());
+    entries.push_back("QELM_ANSWER=" + answer);
+    entries.push_back("QELM_UNATTENDED=1");
+    // Standard error then holds the message boxes alone: no notes of Qt's
+    // about a missing runtime folder or what the offscreen platform cannot do.
+    const std::filesystem::path runtime = root.parent_path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    entries.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    entries.push_back("QT_LOGGING_RULES=default.warning=false");
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+int exitCodeOf(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+} // namespace
+
+SetupRun runUnattended(const std::filesystem::path& program, const std::filesystem::path& root,
+                       const std::string& answer, std::optional<rlim_t> fileSizeLimit) {
+    // Programs setup starts and leaves running become children of this process.
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        throw std::runtime_error("cannot adopt orphaned processes");
+    const std::filesystem::path errorFile = root.parent_path() / "setup-stderr.txt";
+    std::vector<std::string> envp = environment(root, answer);
+    std::vector<char*> envPointers = pointers(envp);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    const int errorFd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (errorFd < 0)
+        throw std::runtime_error("cannot create " + errorFile.string());
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(errorFd, STDERR_FILENO);
+        const int nullFd = ::open("/dev/null", O_RDWR);
+        ::dup2(nullFd, STDIN_FILENO);
+        ::dup2(nullFd, STDOUT_FILENO);
+        if (fileSizeLimit) {
+            const struct rlimit limit = {*fileSizeLimit, *fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);
+        }
+        ::execve(path.c_str(), argv, envPointers.data());
+        ::_exit(127);
+    }
+    ::close(errorFd);
+    if (pid < 0)
+        throw std::runtime_error("cannot fork");
+
+    SetupRun run;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exitCode = exitCodeOf(status);
+    // Then everything it started: the viewer, the installer.
+    while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+    }
+    run.errors = readFile(errorFile);
+    return run;
+}
+
+} // namespace setuptest
