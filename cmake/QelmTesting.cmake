@@ -27,7 +27,7 @@ function(qelm_add_test)
         set(T_LABEL unit)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qelm::testsupport GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${T_NAME}
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${T_NAME}_TESTS

@@ -3,7 +3,7 @@
 // unattended mode writes them.
 
 #include "halviktest.h"
-#include "stderrcapture.h"
+#include <testsupport/stderrcapture.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

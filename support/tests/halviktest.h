@@ -11,6 +11,9 @@
 #include <com/runtime.h>
 #include <com/server.h>
 
+#include <testsupport/stderrcapture.h>
+#include <testsupport/temproot.h>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -45,31 +48,8 @@ inline HRESULT callEntry(const std::string& library, const char* entry) {
 // The automation error a method raised, as its HRESULT carries it.
 inline HRESULT raised(int number) { return qelm::com::errorNumberResult(number); }
 
-class TempRoot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qelm-halvik-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        if (const char* old = std::getenv("QELM_ROOT"))
-            m_previous = old;
-        setenv("QELM_ROOT", m_root.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_previous)
-            setenv("QELM_ROOT", m_previous->c_str(), 1);
-        else
-            unsetenv("QELM_ROOT");
-        std::error_code ignored;
-        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_root, ignored);
-    }
-    const fs::path& root() const { return m_root; }
-
-private:
-    fs::path m_root;
-    std::optional<std::string> m_previous;
-};
+using qelm::testing::StderrCapture;
+using qelm::testing::TempRoot;
 
 class HalvikTest : public TempRoot {
 protected:

@@ -2,7 +2,7 @@
 // pumping, and the splash window.
 
 #include "halviktest.h"
-#include "stderrcapture.h"
+#include <testsupport/stderrcapture.h>
 
 #include <halvik/daoobjects.h>
 #include <halvik/formobject.h>

@@ -3,7 +3,7 @@
 // errors, and unloading.
 
 #include "calc.h"
-#include "temproot.h"
+#include <testsupport/temproot.h>
 #include "variantprint.h"
 
 #include <com/automation.h>
@@ -17,6 +17,8 @@
 
 #include <cstring>
 #include <fstream>
+
+using qelm::testing::TempRoot;
 
 using namespace qelm::com;
 using qelmtest::_calc;

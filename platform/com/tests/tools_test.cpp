@@ -1,6 +1,6 @@
 // regsvr32 and qelmcom as separate processes against the test component.
 
-#include "temproot.h"
+#include <testsupport/temproot.h>
 
 #include <com/comerror.h>
 #include <com/runtime.h>
@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+
+using qelm::testing::TempRoot;
 
 extern char** environ;
 

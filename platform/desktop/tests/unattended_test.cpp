@@ -2,7 +2,7 @@
 #include <desktop/screen.h>
 #include <shell/process.h>
 
-#include "stderrcapture.h"
+#include <testsupport/stderrcapture.h>
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::test::ScopedEnv;
-using test::StderrCapture;
+using qelm::testing::StderrCapture;
 using Value = std::optional<std::string>;
 
 const Value kUnset = std::nullopt;

@@ -2,7 +2,7 @@
 #include <desktop/screen.h>
 
 #include "messageboxdialog.h"
-#include "stderrcapture.h"
+#include <testsupport/stderrcapture.h>
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST_F(DesktopMessageBoxDialog, OffscreenApplicationAnswersWithoutAPerson) {
     ScopedEnv unattended("QELM_UNATTENDED", std::nullopt);
     ScopedEnv answer("QELM_ANSWER", "no");
     ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
-    test::StderrCapture capture;
+    qelm::testing::StderrCapture capture;
     EXPECT_EQ(messageBox("Sr. usuário", Buttons::YesNo, Icon::Question, "Aviso ao Usuário"), Answer::No);
     EXPECT_EQ(capture.text(), "[Aviso ao Usuário] Sr. usuário\n");
 }

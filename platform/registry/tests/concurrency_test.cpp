@@ -1,4 +1,4 @@
-#include "temproot.h"
+#include <testsupport/temproot.h>
 
 #include <registry/key.h>
 
@@ -7,6 +7,8 @@
 
 #include <string>
 #include <vector>
+
+using qelm::testing::TempRoot;
 
 extern char** environ;
 

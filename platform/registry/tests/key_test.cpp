@@ -1,10 +1,12 @@
-#include "temproot.h"
+#include <testsupport/temproot.h>
 
 #include <registry/key.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+using qelm::testing::TempRoot;
 
 using namespace qelm::registry;
 

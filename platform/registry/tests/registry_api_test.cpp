@@ -1,4 +1,4 @@
-#include "temproot.h"
+#include <testsupport/temproot.h>
 
 #include <registry/registry.h>
 
@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using qelm::testing::TempRoot;
 
 using namespace qelm::registry;
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Collects what is written to standard error (file descriptor 2) while it lives.
+// Collects what is written to standard error (file descriptor 2) while it lives:
+// message boxes in unattended mode go there.
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace qelm::desktop::test {
+namespace qelm::testing {
 
 class StderrCapture final {
 public:
@@ -52,4 +53,4 @@ private:
     int m_saved = -1;
 };
 
-} // namespace qelm::desktop::test
+} // namespace qelm::testing
