@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
     libsqlite3-dev sqlite3 libpq-dev postgresql
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth poppler-utils fonts-dejavu-core
+    xvfb xauth poppler-utils fonts-dejavu-core xdg-utils
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
 )
 

@@ -1,0 +1,179 @@
+#include "documentconverter.h"
+
+#include "errors.h"
+#include "utilities.h"
+
+#include <office/pdffile.h>
+#include <registry/registry.h>
+#include <shell/files.h>
+#include <shell/folders.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <thread>
+
+namespace qelm::kestrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kReaderKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
+constexpr const char* kAcrobatKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Acrobat.exe";
+constexpr const char* kWordPrefix = "Microsoft Word - ";
+// How often the log is looked for; the wait runs no events.
+constexpr std::chrono::milliseconds kLogPoll{10};
+
+std::string trimmedBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The first `count` characters; error 5 for a negative count, as the
+// original's Left$ raised it.
+QString leftChars(const QString& text, qsizetype count) {
+    if (count < 0)
+        throw ConverterError(kInvalidProcedureCall, "Invalid procedure call or argument");
+    return text.left(count);
+}
+
+void eraseIfExists(const std::string& file) {
+    if (FileExist(file))
+        EraseFile(file);
+}
+
+} // namespace
+
+std::string GetAcrobatPath() {
+    std::string path = trimmedBlanks(ReadRegistry(registry::HKEY_LOCAL_MACHINE, kReaderKey, "Path"));
+    if (path.empty())
+        path = trimmedBlanks(ReadRegistry(registry::HKEY_LOCAL_MACHINE, kAcrobatKey, "Path"));
+    return path;
+}
+
+std::string pdfOutputFolder() {
+    return StripFileName(GetAcrobatPath()) + "PDF Output" + shell::kDirSep;
+}
+
+DocumentKind kindOf(const std::string& kind) {
+    if (kind == "DOC")
+        return DocumentKind::Word;
+    if (kind == "XLS")
+        return DocumentKind::Excel;
+    if (kind == "CDR")
+        return DocumentKind::Drawing;
+    return DocumentKind::Other;
+}
+
+ConversionNames conversionNames(const std::string& source) {
+    ConversionNames names;
+    names.name = StripPathFile(source);
+    names.kind = QString::fromStdString(source).right(3).toUpper().toStdString();
+    const QString name = QString::fromStdString(names.name);
+    const QString pdfName = QString(names.kind == "DOC" ? kWordPrefix : "") + leftChars(name, name.size() - 3) + "pdf";
+    names.pdfName = pdfName.toStdString();
+    names.logName = (leftChars(pdfName, pdfName.size() - 3) + "log").toStdString();
+    names.outFolder = pdfOutputFolder();
+    return names;
+}
+
+bool DocumentConverter::ConvertDocument(const std::string& source, const std::string& target) {
+    const ConversionNames names = conversionNames(source);
+    int attempts = 0;
+    bool recovered = false;
+    for (;;) {
+        eraseIfExists(names.outFolder + names.logName);
+        eraseIfExists(names.outFolder + names.pdfName);
+        if (attempts > 1)
+            return false;
+        try {
+            if (attempt(source, names, target))
+                return true;
+            ++attempts;
+            m_context.wait(0.2);
+        } catch (...) {
+            // Once a lost application was replaced, the call traps nothing more.
+            if (recovered)
+                throw;
+            if (currentError().number != kServerUnavailable)
+                return false;
+            recovered = true;
+            m_context.applications().renew(kindOf(names.kind));
+        }
+    }
+}
+
+bool DocumentConverter::attempt(const std::string& source, const ConversionNames& names, const std::string& target) {
+    const std::string pdf = names.outFolder + names.pdfName;
+    m_context.showStatus("Abrindo arquivo para a conversão.");
+    const DocumentKind kind = kindOf(names.kind);
+    switch (kind) {
+    case DocumentKind::Word:
+        m_context.applications().printWord(source);
+        break;
+    case DocumentKind::Excel:
+        m_context.applications().printExcel(source);
+        break;
+    case DocumentKind::Drawing:
+        m_context.applications().publishDrawing(source, pdf);
+        break;
+    case DocumentKind::Other:
+        break;
+    }
+    // A printed job is done when its log is there; nothing is ever printed
+    // for another kind, so the bound ends that wait.
+    if (kind != DocumentKind::Drawing) {
+        m_context.showStatus("Verificando a conversão");
+        if (!waitForLog(names.outFolder + names.logName))
+            return false;
+    }
+    m_context.wait(0.2);
+    // A PDF counts only once it is whole.
+    if (!FileExist(pdf) || !office::isCompletePdf(pdf))
+        return false;
+    m_context.showStatus("Fechando arquivo.");
+    m_context.wait(0.15);
+    m_context.showStatus("Arquivo convertido.");
+    m_context.wait(0.15);
+    m_context.showStatus("Movendo arquivo para o Destino.");
+    copyToTarget(pdf, target);
+    m_context.wait(0.15);
+    m_context.showStatus("Removendo arquivos temporários");
+    eraseIfExists(names.outFolder + names.logName);
+    eraseIfExists(pdf);
+    m_context.wait(0.35);
+    m_context.showStatus("");
+    return true;
+}
+
+bool DocumentConverter::waitForLog(const std::string& log) {
+    const auto deadline = std::chrono::steady_clock::now() + m_logWait;
+    while (!FileExist(log)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kLogPoll);
+    }
+    return true;
+}
+
+// The copy goes to a temporary name beside the target and is renamed into
+// place, which also replaces an existing target: the target is never seen
+// half-written, and a PDF there is a whole one.
+void DocumentConverter::copyToTarget(const std::string& pdf, const std::string& target) {
+    std::error_code error;
+    const fs::path folder = fs::path(target).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, error))
+        throw ConverterError(kPathNotFound, "Path not found: " + folder.string());
+    const shell::FileResult copied = shell::copyFile(pdf, target);
+    if (!copied)
+        throw ConverterError(kPathFileAccessError, "Path/File access error: " + copied.error);
+    if (!office::isCompletePdf(target)) {
+        EraseFile(target);
+        throw ConverterError(kPathFileAccessError, "Path/File access error: incomplete PDF at " + target);
+    }
+}
+
+} // namespace qelm::kestrin

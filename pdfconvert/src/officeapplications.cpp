@@ -1,0 +1,97 @@
+#include "officeapplications.h"
+
+#include "errors.h"
+
+#include <office/drawapplication.h>
+#include <office/excelapplication.h>
+#include <office/officeerror.h>
+#include <office/pdfprinter.h>
+#include <office/wordapplication.h>
+
+namespace qelm::kestrin {
+
+namespace {
+
+// An application set to nothing is no server at all.
+template <class Application> Application& available(const std::unique_ptr<Application>& application) {
+    if (!application)
+        throw ConverterError(91, "Object variable or With block variable not set");
+    return *application;
+}
+
+} // namespace
+
+OfficeApplications::OfficeApplications(std::function<std::filesystem::path()> printerFolder)
+    : m_printerFolder(std::move(printerFolder)) {}
+
+OfficeApplications::~OfficeApplications() = default;
+
+void OfficeApplications::prepare() {
+    renew(DocumentKind::Word);
+    renew(DocumentKind::Excel);
+    renew(DocumentKind::Drawing);
+}
+
+void OfficeApplications::renew(DocumentKind kind) {
+    office::ApplicationOptions options;
+    options.outputFolder = m_printerFolder();
+    // The printer's folder belongs to its installation; a drawing is published
+    // straight into it, with no print job to make it first.
+    std::error_code ignored;
+    std::filesystem::create_directories(options.outputFolder, ignored);
+    switch (kind) {
+    case DocumentKind::Word: {
+        auto word = std::make_unique<office::WordApplication>(options);
+        word->setVisible(false);
+        word->setActivePrinter(office::kPdfPrinterName);
+        m_objWord = std::move(word);
+        break;
+    }
+    case DocumentKind::Excel: {
+        auto excel = std::make_unique<office::ExcelApplication>(options);
+        excel->setVisible(false);
+        m_objExcel = std::move(excel);
+        break;
+    }
+    case DocumentKind::Drawing: {
+        auto draw = std::make_unique<office::DrawApplication>(options);
+        draw->setVisible(false);
+        m_objCorel = std::move(draw);
+        break;
+    }
+    case DocumentKind::Other:
+        break;
+    }
+}
+
+void OfficeApplications::release() {
+    m_objWord.reset();
+    m_objExcel.reset();
+    m_objCorel.reset();
+}
+
+void OfficeApplications::printWord(const std::string& source) {
+    office::WordApplication& word = available(m_objWord);
+    word.Documents().Open(source);
+    word.ActiveDocument()->PrintOut();
+    word.ActiveDocument()->Close(0);
+}
+
+void OfficeApplications::printExcel(const std::string& source) {
+    office::ExcelApplication& excel = available(m_objExcel);
+    excel.Workbooks().Open(source);
+    excel.ActiveWorkbook()->PrintOut(office::kPdfPrinterName);
+    excel.ActiveWorkbook()->Close(false);
+}
+
+void OfficeApplications::publishDrawing(const std::string& source, const std::string& pdfFile) {
+    office::DrawApplication& draw = available(m_objCorel);
+    draw.OpenDocument(source);
+    // Each setting on the settings object fetched anew from the active drawing.
+    draw.ActiveDocument()->PDFSettings().setEmbedBaseFonts(true);
+    draw.ActiveDocument()->PDFSettings().setPublishRange(office::kPdfWholeDocument);
+    draw.ActiveDocument()->PDFSettings().setBookmarks(true);
+    draw.ActiveDocument()->PublishToPDF(pdfFile);
+}
+
+} // namespace qelm::kestrin
