@@ -1,0 +1,222 @@
+// The viewer's page generators and tree build on the sample catalogue made by
+// "qelmcat sample DIR --scale 100", each beside the same statements run by
+// SQLite alone. Prints each time, the ratio generator/SQLite and the goal.
+//
+//   viewer_bench [--catalogue=FILE] [benchmark flags]
+//   QELM_BENCH_CATALOGUE=FILE viewer_bench
+#include "sqlitereplay.h"
+
+#include <viewer/catalog.h>
+#include <viewer/supportfunctions.h>
+#include <viewer/viewercore.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using qelm::bench::RecordedQuery;
+using qelm::bench::SqliteReplay;
+using qelm::viewer::ViewerCore;
+
+class BenchSupport final : public qelm::viewer::SupportFunctions {
+public:
+    explicit BenchSupport(std::string folder) : m_folder(std::move(folder)) {}
+    std::string GetWindowsSysDir() override { return m_folder; }
+    std::string StripPathFile(const std::string& path) override { return path.substr(path.rfind('/') + 1); }
+
+private:
+    std::string m_folder;
+};
+
+struct Case {
+    std::string name;
+    double goalMs;
+    std::function<void(ViewerCore&)> run;
+    std::vector<RecordedQuery> queries;
+    std::size_t script = 0;
+};
+
+std::string catalogueFrom(int& argc, char** argv) {
+    std::string catalogue;
+    if (const char* env = std::getenv("QELM_BENCH_CATALOGUE"))
+        catalogue = env;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.starts_with("--catalogue=")) {
+            catalogue = arg.substr(12);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (!catalogue.empty())
+        return catalogue;
+    fs::path dir = fs::temp_directory_path() / "qelm-bench-sample-100";
+    catalogue = (dir / "dbqelmcd.swd").string();
+#ifdef QELMCAT_PATH
+    if (!fs::exists(catalogue)) {
+        std::vector<std::string> args = {QELMCAT_PATH, "sample", dir.string(), "--scale", "100"};
+        std::vector<char*> words;
+        for (auto& arg : args)
+            words.push_back(arg.data());
+        words.push_back(nullptr);
+        std::cerr << "making the sample catalogue: " << QELMCAT_PATH << " sample " << dir.string() << " --scale 100\n";
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, words[0], nullptr, nullptr, words.data(), environ) == 0)
+            waitpid(pid, &status, 0);
+    }
+#endif
+    return catalogue;
+}
+
+// One value chosen by SQLite, so that each page shows its largest realistic table.
+std::string pick(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    if (value.empty())
+        throw std::runtime_error(std::string("the catalogue has nothing for: ") + sql);
+    return value;
+}
+
+std::vector<Case> cases(sqlite3* db) {
+    std::string largestPrefix = pick(db, "SELECT substr(codigo, 1, 4) FROM tabela_precos GROUP BY substr(codigo, 1, 4) "
+                                         "ORDER BY count(*) DESC, 1 LIMIT 1");
+    std::string level1 = pick(db, "SELECT substr(codigo, 1, 3) || '0000000' FROM tabela_materiais WHERE codigo LIKE "
+                                  "'%00000' GROUP BY substr(codigo, 1, 3) ORDER BY count(*) DESC, 1 LIMIT 1");
+    std::string level2 = pick(db, "SELECT substr(codigo, 1, 5) || '00000' FROM tabela_materiais WHERE codigo LIKE "
+                                  "'%000' GROUP BY substr(codigo, 1, 5) ORDER BY count(*) DESC, 1 LIMIT 1");
+    std::string level3 = pick(db, "SELECT substr(codigo, 1, 7) || '000' FROM tabela_materiais "
+                                  "GROUP BY substr(codigo, 1, 7) ORDER BY count(*) DESC, 1 LIMIT 1");
+    std::cerr << "price prefix " << largestPrefix << ", materials " << level1 << " " << level2 << " " << level3
+              << "\n";
+
+    auto sm = [](std::string code, std::string words) {
+        return [code, words](ViewerCore& core) {
+            std::string c = code, w = words;
+            core.SearchSM(c, w, "");
+        };
+    };
+    auto mt = [](std::string words, std::string choice) {
+        return [words, choice](ViewerCore& core) {
+            std::string w = words;
+            core.SearchMT("", w, choice);
+        };
+    };
+    return {
+        {"price page " + largestPrefix + "00", 20,
+         [=](ViewerCore& core) { core.CreateQueryAndShowTP(largestPrefix + "00"); }, {}},
+        {"materials level 0", 20, [](ViewerCore& core) { core.CreateQueryAndShowTM("M000000000", "0"); }, {}},
+        {"materials level 1", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level1, "1"); }, {}},
+        {"materials level 2", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level2, "2"); }, {}},
+        {"materials level 3", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level3, "3"); }, {}},
+        {"code search 01", 20, sm("01", ""), {}},
+        // Common words of the sample: "concreto" names a tenth of the subgroups, "cimento" a fortieth
+        // of the materials; "s%E9rie" and "ref." are in nearly every one, the worst case.
+        {"word search concreto", 20, sm("", "concreto"), {}},
+        {"word search s%E9rie (every subgroup)", 20, sm("", "s%E9rie"), {}},
+        {"materials search cimento grupo", 20, mt("cimento", "grupo"), {}},
+        {"materials search cimento preco", 20, mt("cimento", "preco"), {}},
+        {"materials search ref. grupo (every row)", 20, mt("ref.", "grupo"), {}},
+        {"materials search ref. preco (every row)", 20, mt("ref.", "preco"), {}},
+        {"tree", 200, [](ViewerCore& core) { benchmark::DoNotOptimize(core.initTreeMenu()); }, {}},
+    };
+}
+
+// Keeps each benchmark's time per iteration, in milliseconds.
+class Collector final : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> millis;
+    std::map<std::string, double> cpuMillis;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            {
+                double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                millis[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 / unit;
+                cpuMillis[run.benchmark_name()] = run.GetAdjustedCPUTime() * 1e3 / unit;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string catalogue = catalogueFrom(argc, argv);
+    if (!fs::exists(catalogue)) {
+        std::cerr << "viewer_bench: no catalogue at " << catalogue << " (give --catalogue=FILE)\n";
+        return 1;
+    }
+    fs::path pages = fs::temp_directory_path() / "qelm-viewer-bench-pages";
+    fs::create_directories(pages);
+    BenchSupport support(pages.string() + "/");
+    try {
+        ViewerCore core(qelm::viewer::Catalog(catalogue), support, "/cd/");
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(catalogue.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        std::vector<Case> all = cases(db);
+        sqlite3_close(db);
+        SqliteReplay replay(catalogue);
+
+        for (Case& c : all) {
+            core.catalog().setQueryObserver([&c](std::string_view sql, const std::vector<qelm::com::Variant>& params) {
+                c.queries.push_back({std::string(sql), params});
+            });
+            c.run(core);
+            core.catalog().setQueryObserver(nullptr);
+            c.script = replay.prepare(c.queries);
+            std::cerr << c.name << ": " << c.queries.size() << " statements, " << replay.run(c.script) << " rows\n";
+            benchmark::RegisterBenchmark(("viewer/" + c.name).c_str(), [&core, &c](benchmark::State& state) {
+                for (auto _ : state)
+                    c.run(core);
+            })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sqlite/" + c.name).c_str(), [&replay, &c](benchmark::State& state) {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(replay.run(c.script));
+            })->Unit(benchmark::kMillisecond);
+        }
+
+        benchmark::Initialize(&argc, argv);
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        benchmark::Shutdown();
+
+        // The machine may be shared: CPU time is the steadier measure, real time what a user waits.
+        std::printf("\n%-42s %21s %21s %13s %8s\n", "", "viewer ms", "sqlite ms", "viewer/sqlite", "goal ms");
+        std::printf("%-42s %10s %10s %10s %10s %6s %6s\n", "generator", "real", "cpu", "real", "cpu", "real", "cpu");
+        for (const Case& c : all) {
+            auto real = [&](const char* series) { return collector.millis[series + c.name]; };
+            auto cpu = [&](const char* series) { return collector.cpuMillis[series + c.name]; };
+            auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+            std::printf("%-42s %10.3f %10.3f %10.3f %10.3f %6.2f %6.2f %8.0f%s\n", c.name.c_str(), real("viewer/"),
+                        cpu("viewer/"), real("sqlite/"), cpu("sqlite/"), ratio(real("viewer/"), real("sqlite/")),
+                        ratio(cpu("viewer/"), cpu("sqlite/")), c.goalMs, real("viewer/") > c.goalMs ? "  over" : "");
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "viewer_bench: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

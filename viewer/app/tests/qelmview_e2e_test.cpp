@@ -1,0 +1,234 @@
+// qelmview's headless commands from a build tree: a QELM_ROOT prepared with
+// qelmcat and regsvr32, the program started with an argument vector.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+class QelmviewE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* build = std::getenv("QELM_BUILD_DIR");
+        ASSERT_NE(build, nullptr) << "QELM_BUILD_DIR is not set";
+        m_build = build;
+        for (const char* needed : {"viewer/app/qelmview", "tools/qelmcat/qelmcat", "tools/regsvr32/regsvr32",
+                                   "support/halvik.so"})
+            if (!fs::exists(m_build / needed))
+                GTEST_SKIP() << needed << " is not built";
+        std::string pattern = (fs::temp_directory_path() / "qelmview-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        setenv("QELM_ROOT", m_root.c_str(), 1);
+        setenv("QELM_UNATTENDED", "1", 1);
+        m_cd = m_root / "cd";
+        ASSERT_EQ(run(m_build / "tools/qelmcat/qelmcat", {"sample", m_cd.string()}).exitCode, 0);
+        fs::create_directories(m_root / "system");
+        fs::copy_file(m_cd / "dbqelmcd.swd", m_root / "system" / "dbqelmcd.swd");
+    }
+
+    void TearDown() override {
+        if (!m_root.empty())
+            fs::remove_all(m_root);
+    }
+
+    void registerSupport() {
+        ASSERT_EQ(run(m_build / "tools/regsvr32/regsvr32", {"/s", (m_build / "support/halvik.so").string()}).exitCode,
+                  0);
+    }
+
+    Outcome run(const fs::path& program, const std::vector<std::string>& args) {
+        fs::path out = m_root / "stdout.txt";
+        fs::path err = m_root / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> words{program.string()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Outcome result;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = readFile(out);
+        result.err = readFile(err);
+        return result;
+    }
+
+    Outcome qelmview(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--app-dir", m_cd.string()});
+        return run(m_build / "viewer/app/qelmview", args);
+    }
+
+    std::string sys(const char* name) const { return (m_root / "system" / name).string(); }
+
+    fs::path m_build;
+    fs::path m_root;
+    fs::path m_cd;
+};
+
+TEST_F(QelmviewE2e, PageCommandsPrintThePathOfThePageWritten) {
+    registerSupport();
+    struct Case {
+        std::vector<std::string> args;
+        const char* file;
+        const char* holds;
+    } cases[] = {
+        {{"page", "tp", "010100"}, "tp.html", "<b>TABELA DE PRE\xC7OS DO SERVI\xC7O</b>"},
+        {{"page", "tm", "M000000000", "0"}, "tm.html", "<b>\xCDNDICE GERAL</b>"},
+        {{"page", "tm", "M010000000", "x"}, "tm.html", "width='100%'>\r\n</table></body>"},
+        {{"page", "search"}, "sm.html", "<title>Pesquisar</title>"},
+        {{"page", "sm", "01", "", ""}, "sm.html", "pelo c\xF3" "digo 01[..][..]:"},
+        {{"page", "sm", "", "canteiro", ""}, "sm.html", "Resultado da busca por canteiro :"},
+        {{"page", "mt", "", "cimento", "grupo"}, "tm.html", "RESULTADO DA PESQUISA"},
+    };
+    for (const Case& c : cases) {
+        Outcome result = qelmview(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, sys(c.file) + "\n");
+        std::string page = readFile(sys(c.file));
+        EXPECT_NE(page.find(c.holds), std::string::npos) << c.args[1];
+        EXPECT_EQ(page.substr(page.size() - 2), "\r\n");
+    }
+}
+
+TEST_F(QelmviewE2e, NavigatePrintsEachAddressTheHandlersGoTo) {
+    registerSupport();
+    struct Case {
+        std::string url;
+        std::string out;
+        const char* holds;  // in the page navigated to
+    } cases[] = {
+        {"file://" + sys("tm.html") + "?M010000000?n=1", sys("tm.html") + "\n", "?M010100000?n=2'>"},
+        {"file:///x/sm.html?codigo=0101&botao_buscar=buscar", sys("sm.html") + "\n", "010100 - "},
+        {"file:///x/tm.html?busca_codigo=&busca_desc=cimento&selecao=preco&Submit=buscar", sys("tm.html") + "\n",
+         "RESULTADO DA PESQUISA"},
+        {"file:///x/*010101", sys("tp.html") + "\n", "<b>010101</b>"},
+        {"file:///x/sm.html#010100", sys("tm.html") + "\n", "        <b>M000000000</b>"},
+        {"file:///x/UntitledFrame-3", "", nullptr},
+        {"file:///x/index.html", "", nullptr},
+        {"file:///x/tm.html?busca_codigo=&busca_desc=&selecao=preco&Submit=buscar", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        Outcome result = qelmview({"navigate", c.url});
+        EXPECT_EQ(result.exitCode, 0) << c.url << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.url;
+        if (c.holds) {
+            std::string page = readFile(result.out.substr(0, result.out.size() - 1));
+            EXPECT_NE(page.find(c.holds), std::string::npos) << c.url;
+        }
+    }
+}
+
+TEST_F(QelmviewE2e, TreeAndClick) {
+    registerSupport();
+    Outcome tree = qelmview({"tree"});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    std::vector<std::string> nodes = lines(tree.out);
+    ASSERT_GT(nodes.size(), 4u);
+    EXPECT_EQ(nodes[0], "\tvol1\tManual de Procedimentos\t1\t1\t\t+");
+    std::string priceKey;
+    for (const std::string& node : nodes) {
+        EXPECT_EQ(std::count(node.begin(), node.end(), '\t'), 6) << node;
+        if (node.find("\tTabela de Preço do Serviço\t") != std::string::npos && priceKey.empty())
+            priceKey = node.substr(node.find('\t') + 1, node.find('\t', node.find('\t') + 1) - node.find('\t') - 1);
+    }
+    ASSERT_FALSE(priceKey.empty());
+
+    Outcome click = qelmview({"click", priceKey});
+    EXPECT_EQ(click.exitCode, 0) << click.err;
+    EXPECT_EQ(click.out, sys("tp.html") + "\n");
+
+    Outcome root = qelmview({"click", "vol1"});
+    EXPECT_EQ(root.exitCode, 0);
+    EXPECT_EQ(root.out, "");
+
+    Outcome document = qelmview({"click", "CMMP0101"});
+    EXPECT_EQ(document.out, (m_cd / "arvore/MP/MP0100/cmmp0101.pdf").string() + "\n");
+
+    Outcome missing = qelmview({"click", "nosuchkey"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("nosuchkey"), std::string::npos);
+}
+
+TEST_F(QelmviewE2e, FailuresAreClearMessagesAndNoPageIsLeft) {
+    Outcome unregistered = qelmview({"page", "tp", "010100"});
+    EXPECT_NE(unregistered.exitCode, 0);
+    EXPECT_NE(unregistered.err.find("halvik.clsdbole"), std::string::npos) << unregistered.err;
+
+    registerSupport();
+    fs::rename(sys("dbqelmcd.swd"), sys("saved.swd"));
+    Outcome missing = qelmview({"page", "tp", "010100"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_NE(missing.err.find("dbqelmcd.swd"), std::string::npos) << missing.err;
+
+    std::ofstream(sys("dbqelmcd.swd")) << "not a catalogue";
+    Outcome damaged = qelmview({"page", "tm", "M000000000", "0"});
+    EXPECT_NE(damaged.exitCode, 0);
+    EXPECT_NE(damaged.err.find("error 3343"), std::string::npos) << damaged.err;
+    EXPECT_FALSE(fs::exists(sys("tp.html")));
+    EXPECT_FALSE(fs::exists(sys("tm.html")));
+    fs::rename(sys("saved.swd"), sys("dbqelmcd.swd"));
+
+    struct Usage {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    } usages[] = {
+        {{"page", "tm", "M01"}, 2, "page tm CODE LEVEL"},
+        {{"page", "xx"}, 2, "unknown page"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"navigate"}, 2, "navigate URL"},
+    };
+    for (const Usage& u : usages) {
+        Outcome result = qelmview(u.args);
+        EXPECT_EQ(result.exitCode, u.exitCode) << result.err;
+        EXPECT_NE(result.err.find(u.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include <viewer/catalog.h>
+#include <viewer/supportfunctions.h>
+#include <viewer/viewererror.h>
+
+#include <dao/field.h>
+
+namespace qelm::viewer {
+
+Catalog::Catalog(const std::string& path)
+    : m_workspace(m_engine.Workspaces(0)), m_database(m_workspace.OpenDatabase(path, false, false, "")) {}
+
+Catalog Catalog::openFromSystemFolder(SupportFunctions& support) {
+    std::string folder = support.GetWindowsSysDir();
+    if (folder.empty())
+        throw ViewerError("The system folder could not be found, so the catalogue cannot be opened.");
+    return Catalog(folder + kCatalogFile);
+}
+
+dao::Recordset Catalog::query(std::string_view sql, const std::vector<com::Variant>& params) {
+    if (m_observer)
+        m_observer(sql, params);
+    return m_database.OpenRecordset(sql, params);
+}
+
+void Catalog::close() {
+    m_database.Close();
+    m_workspace.Close();
+}
+
+std::string fieldText(const dao::Recordset& rows, std::string_view name) {
+    com::Variant value = rows.Fields(name).Value();
+    return value.isNull() ? std::string() : value.toString();
+}
+
+bool fieldIsNull(const dao::Recordset& rows, std::string_view name) {
+    return rows.Fields(name).Value().isNull();
+}
+
+com::Variant fieldValue(const dao::Recordset& rows, std::string_view name) {
+    return rows.Fields(name).Value();
+}
+
+std::optional<double> fieldNumber(const dao::Recordset& rows, std::string_view name) {
+    com::Variant value = rows.Fields(name).Value();
+    if (value.isNull() || value.isEmpty())
+        return std::nullopt;
+    try {
+        return value.toDouble();
+    } catch (const com::VariantError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace qelm::viewer

@@ -1,0 +1,74 @@
+#include <viewer/pagefile.h>
+#include <viewer/viewererror.h>
+#include <viewer/windows1252.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace qelm::viewer {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, int error) {
+    throw ViewerError("The page file '" + path + "' could not be written: " + std::strerror(error));
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file beside the page, with the mode of any new file; -1 and errno when none can be made.
+int createTemporary(const std::string& path, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+void writePageFile(const std::string& path, std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + kCrLf.size());
+    appendWindows1252(bytes, text);
+    bytes += kCrLf;
+
+    std::string temp;
+    int fd = createTemporary(path, temp);
+    if (fd < 0)
+        fail(path, errno);
+    bool written = writeAll(fd, bytes);
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temp.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        fail(path, error);
+    }
+}
+
+} // namespace qelm::viewer

@@ -1,0 +1,107 @@
+#include <viewer/acentdecoder.h>
+#include <viewer/catalog.h>
+#include <viewer/pagefile.h>
+#include <viewer/pagetext.h>
+#include <viewer/servicesearch.h>
+#include <viewer/text.h>
+
+namespace qelm::viewer {
+
+namespace {
+
+constexpr const char* kSubgroupIndent = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<b>";
+
+std::string withoutSpaces(const std::string& s) {
+    return text::replaceAll(s, " ", "");
+}
+
+// A pair of the code, or "[..]" where the code ends before it.
+std::string codePair(const std::string& code, std::size_t start) {
+    std::string pair = text::mid(code, start, 2);
+    return pair.empty() ? "[..]" : pair;
+}
+
+} // namespace
+
+std::string ServiceSearch::heading(const std::string& code, std::string& words) const {
+    if (!words.empty())
+        return "Resultado da busca por " + ConvertAcentHexToDec(words) + " :";
+    if (text::length(code) < 2)
+        return "Resultado da busca:";
+    return "Resultado da busca pelo código " + codePair(code, 1) + codePair(code, 3) + codePair(code, 5) + ":";
+}
+
+std::string ServiceSearch::SearchSM(std::string& cCodeSearch, std::string& cDescSearch, const std::string&) {
+    std::string path = m_context.pagePath(kSearchFile);
+    cCodeSearch = withoutSpaces(cCodeSearch);
+
+    PageText page;
+    page.piece("<html>").piece("<head>").piece("<title>Resultado da Busca</title>").piece(kMetaLine).piece("</head>");
+    page.piece("<body bgcolor='#EEEEEE' text='#000000'>");
+    page.piece("<p><font face='Verdana, Arial, Helvetica, sans-serif' size='2'><b>");
+    page.piece(heading(cCodeSearch, cDescSearch));
+    page.piece("</b></font></p>").piece("<p> <font face='Verdana, Arial, Helvetica, sans-serif' size='2'>");
+    if (!cCodeSearch.empty()) {
+        if (text::length(cCodeSearch) < 2)
+            page.piece("<p>:: Código muito pequeno para ser pesquisado.<p>");
+        else
+            page.piece(SearchCode(cCodeSearch));
+    }
+    if (!cDescSearch.empty()) {
+        if (text::length(cDescSearch) < 3)
+            page.piece("<p>:: Palavra-chave muito pequena para ser pesquisada.<p>");
+        else
+            page.piece(m_groups.SearchDesc(cDescSearch));
+    }
+    page.piece("</font></p>").piece("</body>").piece("</html>");
+    writePageFile(path, page.str());
+    return path;
+}
+
+std::string ServiceSearch::subgroupEntry(const dao::Recordset& subgroup) {
+    std::string code = fieldText(subgroup, "codigo");
+    return kSubgroupIndent + code + " - " + fieldText(subgroup, "descricao") + "</b><br>" +
+           m_groups.ListSubFiles(fieldText(subgroup, "ID"), code);
+}
+
+std::string ServiceSearch::SearchCode(std::string& code) {
+    Catalog& catalog = m_context.catalog;
+    code = withoutSpaces(code);
+    std::string group = text::mid(code, 1, 2);
+    std::string sub = text::mid(code, 3, 2);
+    // Only subgroup parts 01 to 09 (and a lone 0) are looked up as subgroups.
+    if (sub == "00" || (!sub.empty() && sub[0] != '0'))
+        sub.clear();
+
+    std::string list;
+    if (!sub.empty()) {
+        dao::Recordset subgroups =
+            catalog.query("SELECT * FROM subdiretorios WHERE codigo LIKE ? ORDER BY codigo ASC", {group + sub + "*"});
+        for (; !subgroups.Eof(); subgroups.MoveNext()) {
+            list += "<p>";
+            dao::Recordset parent =
+                catalog.query("SELECT * FROM diretorios WHERE ID = ?", {fieldValue(subgroups, "ID_DIR")});
+            // A subgroup whose group is missing is listed without a group line.
+            if (!parent.Eof())
+                list += fieldText(parent, "codigo") + " - " + fieldText(parent, "descricao") + "</a><br>";
+            list += subgroupEntry(subgroups);
+            parent.Close();
+        }
+        subgroups.Close();
+    } else if (!group.empty()) {
+        dao::Recordset groups =
+            catalog.query("SELECT * FROM diretorios WHERE codigo LIKE ? ORDER BY codigo ASC", {group + "*"});
+        for (; !groups.Eof(); groups.MoveNext()) {
+            list += "<p>" + fieldText(groups, "codigo") + " - " + fieldText(groups, "descricao") + "</a><br>";
+            dao::Recordset subgroups =
+                catalog.query("SELECT * FROM subdiretorios WHERE ID_DIR = ?", {fieldValue(groups, "ID")});
+            for (; !subgroups.Eof(); subgroups.MoveNext())
+                list += subgroupEntry(subgroups);
+            subgroups.Close();
+        }
+        groups.Close();
+    }
+    return list + "</p>";
+}
+
+} // namespace qelm::viewer

@@ -1,0 +1,127 @@
+#include <viewer/acentdecoder.h>
+#include <viewer/pagefile.h>
+#include <viewer/text.h>
+#include <viewer/viewererror.h>
+#include <viewer/windows1252.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qelm::viewer {
+namespace {
+
+TEST(ViewerAcentDecoder, DecodesOnlyTheUpperCaseLetterEscapes) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"caf%E9+com+leite%2C", "café+com+leite%2C"},
+        {"%C3%C2%D5", "ÃÂÕ"},
+        {"%d5", "%d5"},
+        {"%E1%E9%ED%F3%FA%E2%EA%EE%F4%FB", "áéíóúâêîôû"},
+        {"%E0%E8%EC%F2%F9%E4%EB%EF%F6%FC", "àèìòùäëïöü"},
+        {"%E3%F5%E7%C1%C3%D5%C7%C9%CD%C2", "ãõçÁÃÕÇÉÍÂ"},
+        {"%20%27%3D%C0%FF%D1", "%20%27%3D%C0%FF%D1"},  // not letters of the table
+        {"%%E1%", "%á%"},
+        {"%E", "%E"},
+        {"%25E1", "%25E1"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        EXPECT_EQ(ConvertAcentHexToDec(text), c.out) << c.in;
+        EXPECT_EQ(text, c.out) << "the argument itself is decoded: " << c.in;
+    }
+}
+
+TEST(ViewerWindows1252, OneByteACharacterAndQuestionMarksForTheRest) {
+    struct Case {
+        const char* utf8;
+        const char* bytes;
+    } cases[] = {
+        {"Preços (R$)", "Pre\xE7os (R$)"},
+        {"ÍNDICE Não", "\xCDNDICE N\xE3o"},
+        {"m² – €", "m\xB2 \x96 \x80"},
+        {"ŒœŠšŽžŸƒ…", "\x8C\x9C\x8A\x9A\x8E\x9E\x9F\x83\x85"},
+        {"中文😀", "???"},
+        {"a\xFF" "b", "a?b"},          // a byte that is not UTF-8
+        {"\xC0\xAF", "??"},            // an over-long form
+        {"\xE2\x82", "??"},            // cut short
+        {"\r\n", "\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toWindows1252(c.utf8), c.bytes) << c.utf8;
+}
+
+TEST(ViewerText, CharacterPositionsUpperCaseAndNumbers) {
+    EXPECT_EQ(text::length("ação"), 4u);
+    EXPECT_EQ(text::left("ação", 2), "aç");
+    EXPECT_EQ(text::left("ab", 4), "ab");
+    EXPECT_EQ(text::mid("açãoé", 3, 2), "ão");
+    EXPECT_EQ(text::mid("01", 3, 2), "");
+    EXPECT_EQ(text::mid("010", 3, 2), "0");
+    EXPECT_EQ(text::upper("tubo de aço, ação, ÿ œ ß µ"), "TUBO DE AÇO, AÇÃO, Ÿ Œ ß µ");
+
+    struct Case {
+        const char* text;
+        double value;
+    } numbers[] = {
+        {"0", 0}, {"3", 3}, {"  2", 2}, {"1a", 1}, {"x", 0}, {"", 0}, {"-1", -1}, {"1.5", 1.5}, {".5", 0.5},
+        {"2e1", 20}, {"2e", 2}, {"+", 0}, {"1e999", 0},
+    };
+    for (const Case& c : numbers)
+        EXPECT_EQ(text::numericValue(c.text), c.value) << c.text;
+    EXPECT_EQ(text::integerText(1), "1");
+}
+
+class ViewerPageFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pagefile-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir), {}));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ViewerPageFile, WritesTheTextInTheLatinCodePageAndOneLineEnd) {
+    std::string path = (m_dir / "tp.html").string();
+    writePageFile(path, "<b>Preço</b>\r\nfim");
+    EXPECT_EQ(read(path), "<b>Pre\xE7o</b>\r\nfim\r\n");
+    writePageFile(path, "segunda");
+    EXPECT_EQ(read(path), "segunda\r\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(ViewerPageFile, AFailedWriteLeavesNoFileBehind) {
+    EXPECT_THROW(writePageFile((m_dir / "missing" / "tp.html").string(), "x"), ViewerError);
+    // A folder where the page should be: the rename fails and the temporary file goes.
+    std::filesystem::create_directory(m_dir / "tm.html");
+    try {
+        writePageFile((m_dir / "tm.html").string(), "x");
+        ADD_FAILURE() << "no error";
+    } catch (const ViewerError& error) {
+        EXPECT_NE(std::string(error.what()).find("tm.html"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "tm.html"));
+    EXPECT_EQ(entries(), 1u);
+}
+
+} // namespace
+} // namespace qelm::viewer

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace qelm::viewerui {
+
+class FindBar;
+class WebBrowser;
+
+// What users of a browser expect beyond the command bar, on the window's keys:
+// Alt+Left / Alt+Right back and forward, Ctrl+F find in page (F3, Shift+F3),
+// Ctrl+P print, Ctrl+= / Ctrl+- / Ctrl+0 zoom (kept from page to page). The
+// page's own print() ("javascript:parent.print();") prints too.
+class BrowserActions final : public QObject {
+    Q_OBJECT
+public:
+    // findBarParent: the pane the find bar floats in, over the browser's top right.
+    BrowserActions(WebBrowser* browser, QWidget* window, QWidget* findBarParent);
+    ~BrowserActions() override;
+
+    // Prints the shown page: through the print dialog, or with no person to
+    // answer it (unattended) into the PDF file printFile().
+    void print();
+    static QString printFile();
+    // One step in (1) or out (-1), or back to 100% (0).
+    void zoom(int step);
+    void find();
+    // Keeps the find bar at the browser's top right corner.
+    void placeFindBar();
+
+signals:
+    void printed(const QString& where, bool ok);
+
+private:
+    WebBrowser* m_browser;
+    QWidget* m_window;
+    FindBar* m_findBar;
+    std::unique_ptr<QPrinter> m_printer;
+    double m_zoom = 1.0;
+};
+
+} // namespace qelm::viewerui

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+class QWebEnginePage;
+
+namespace qelm::viewerui {
+
+// Find in page: a small bar over the browser's top right corner.
+class FindBar final : public QFrame {
+    Q_OBJECT
+public:
+    FindBar(QWebEnginePage* page, QWidget* parent);
+
+    // Shows the bar with the text selected, ready for typing.
+    void open();
+    void dismiss();
+    // The next (or previous) match of the text typed.
+    void find(bool backward);
+
+private:
+    QWebEnginePage* m_page;
+    QLineEdit* m_text = nullptr;
+    QLabel* m_count = nullptr;
+};
+
+} // namespace qelm::viewerui

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <viewerui/twiplayout.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QModelIndex;
+class QTreeView;
+class QWebEngineProfile;
+
+namespace qelm::viewer {
+class NavigationHandlers;
+class SupportFunctions;
+class ViewerCore;
+} // namespace qelm::viewer
+
+namespace qelm::viewerui {
+
+class BrowserActions;
+class CatalogTreeModel;
+class MoviePlayer;
+class SplitterBar;
+class TreePictures;
+class WebBrowser;
+
+// The main window: a borderless, maximised window with the title band and its
+// command-bar movie, the tree menu on the left, the browser on the right, the
+// splitter between them and the footer band.
+class frmShockwave2 final : public QWidget {
+    Q_OBJECT
+public:
+    frmShockwave2(QWebEngineProfile* profile, const std::string& cAppPath, viewer::SupportFunctions& support);
+    ~frmShockwave2() override;
+
+    // Load: lFormLoaded, then initFormLoad. Throws the engine's error when the
+    // catalogue cannot be opened or the tree cannot be built.
+    void load();
+    // Shows the window maximised over the whole screen, modal over the intro.
+    void showModalMaximized();
+
+    void SizeControls(float& X);
+    // The home page "index.html".
+    void initWebBrowser();
+    void initFormLoad();
+    void shutdownFormLoad();
+    // The search page.
+    void basSearch();
+
+    WebBrowser* webBrowser() const { return m_webBrowser; }
+    QTreeView* tvwListMenu1() const { return m_tree; }
+    CatalogTreeModel* treeModel() const { return m_model.get(); }
+    MoviePlayer* ShockwaveFlash1() const { return m_commandBar; }
+    BrowserActions* browserActions() const { return m_actions; }
+    const MainLayout& layout() const { return m_layout; }
+
+signals:
+    // Every activation, once the window has repainted.
+    void activated();
+    // Image1: start the program anew and end.
+    void restartRequested();
+    // Command "5" of the command bar: end the program.
+    void exitRequested();
+    // Closed otherwise than by the command bar.
+    void closedByUser();
+    // A tree click or a navigation handler failed; the text says why.
+    void failed(const QString& message);
+    // The command bar sent a command (before it is carried out).
+    void commandReceived(const QString& command);
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls(QWebEngineProfile* profile);
+    void initTreeMenu();
+    void applyLayout();
+    void onCommandBar(const QString& command);
+    void onNodeClick(const QModelIndex& index);
+    void reportFailure(const QString& message);
+
+    std::string m_appPath;
+    viewer::SupportFunctions& m_support;
+    std::unique_ptr<viewer::ViewerCore> m_core;
+    std::unique_ptr<viewer::NavigationHandlers> m_handlers;
+    std::unique_ptr<TreePictures> m_pictures;
+    std::unique_ptr<CatalogTreeModel> m_model;
+    MainLayout m_layout;
+    bool lFormLoaded = false;
+
+    QWidget* Image5 = nullptr;
+    QWidget* Image2 = nullptr;
+    QWidget* Image4 = nullptr;
+    QWidget* imgTitle = nullptr;
+    QWidget* Image3 = nullptr;
+    QWidget* picPannel = nullptr;
+    QWidget* Picture2 = nullptr;
+    MoviePlayer* m_commandBar = nullptr;
+    QWidget* tvTreeView = nullptr;
+    QWidget* Picture5 = nullptr;
+    QWidget* Image1 = nullptr;
+    QTreeView* m_tree = nullptr;
+    SplitterBar* imgSplitter = nullptr;
+    QWidget* picSplitter = nullptr;
+    QWidget* lvListView = nullptr;
+    QWidget* lblwebBrowser = nullptr;
+    QWidget* lblVersion = nullptr;
+    WebBrowser* m_webBrowser = nullptr;
+    QWidget* picFoot = nullptr;
+    BrowserActions* m_actions = nullptr;
+};
+
+} // namespace qelm::viewerui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace qelm::viewerui {
+
+class MoviePage;
+
+// The movie control `ShockwaveFlash1`: a movie is an HTML5 document read from
+// its full path, whatever its extension, and shown in a small web view (a
+// browser would offer a ".swf" address for download). The movie calls
+// fscommand(command, args), which raises FSCommand.
+class MoviePlayer final : public QWidget {
+    Q_OBJECT
+public:
+    MoviePlayer(QWebEngineProfile* profile, const QColor& background, QWidget* parent = nullptr);
+
+    // The property Movie: loads and plays the file. A missing file shows
+    // nothing but the background.
+    void setMovie(const QString& path);
+    QString movie() const { return m_movie; }
+
+    // Runs a script in the movie (used by the test hook to press its buttons).
+    void runJavaScript(const QString& script);
+
+signals:
+    void FSCommand(const QString& command, const QString& args);
+    // The movie's document has been loaded (ok false when it could not be shown).
+    void movieLoaded(bool ok);
+
+private:
+    QWebEngineView* m_view = nullptr;
+    MoviePage* m_page = nullptr;
+    QString m_movie;
+};
+
+} // namespace qelm::viewerui

@@ -1,0 +1,152 @@
+#include "widgets.h"
+
+#include <viewerui/browseractions.h>
+#include <viewerui/catalogtreemodel.h>
+#include <viewerui/commandbar.h>
+#include <viewerui/frmshockwave2.h>
+#include <viewerui/movieplayer.h>
+#include <viewerui/treepictures.h>
+#include <viewerui/treeroles.h>
+#include <viewerui/webbrowser.h>
+
+#include <viewer/navigationhandlers.h>
+#include <viewer/viewercore.h>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScreen>
+#include <QTreeView>
+
+#include <exception>
+
+namespace qelm::viewerui {
+
+frmShockwave2::frmShockwave2(QWebEngineProfile* profile, const std::string& cAppPath, viewer::SupportFunctions& support)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_appPath(cAppPath), m_support(support),
+      m_pictures(std::make_unique<TreePictures>()), m_model(std::make_unique<CatalogTreeModel>(*m_pictures)) {
+    setWindowTitle(QStringLiteral("Talvora"));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, bgr(0x00E2A369));
+    setPalette(colours);
+    createControls(profile);
+    resize(twipsToPixels(15360), twipsToPixels(11520));
+}
+
+frmShockwave2::~frmShockwave2() = default;
+
+void frmShockwave2::load() {
+    lFormLoaded = true;
+    initFormLoad();
+}
+
+void frmShockwave2::showModalMaximized() {
+    setWindowModality(Qt::ApplicationModal);
+    // With no window manager to maximise it, the window takes the screen itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void frmShockwave2::initFormLoad() {
+    m_core = std::make_unique<viewer::ViewerCore>(m_support, m_appPath);
+    m_handlers = std::make_unique<viewer::NavigationHandlers>(*m_core, *m_webBrowser, m_support);
+    m_webBrowser->setHandlers(m_handlers.get());
+    m_commandBar->setMovie(QString::fromStdString(m_appPath + "flash/navegacao.swf"));
+    initWebBrowser();
+    initTreeMenu();
+}
+
+void frmShockwave2::shutdownFormLoad() {
+    m_webBrowser->setHandlers(nullptr);
+    m_handlers.reset();
+    if (m_core)
+        m_core->catalog().close();
+    m_core.reset();
+}
+
+void frmShockwave2::initWebBrowser() {
+    m_webBrowser->Navigate(m_appPath + "index.html");
+}
+
+void frmShockwave2::basSearch() {
+    if (m_core)
+        m_core->basSearch(*m_webBrowser);
+}
+
+void frmShockwave2::initTreeMenu() {
+    const std::vector<viewer::TreeNode> nodes = m_core->initTreeMenu();
+    m_model->setNodes(nodes);
+    for (const viewer::TreeNode& node : nodes)
+        if (node.expanded)
+            m_tree->expand(m_model->indexOfKey(QString::fromStdString(node.key)));
+}
+
+void frmShockwave2::SizeControls(float& X) {
+    viewerui::SizeControls(m_layout, X, float(width()) * kTwipsPerPixel);
+    applyLayout();
+}
+
+void frmShockwave2::onCommandBar(const QString& command) {
+    emit commandReceived(command);
+    // Every failure of a command is ignored: the command then has no effect.
+    try {
+        switch (commandBarAction(command.toStdString())) {
+        case CommandBarAction::Back:
+            m_webBrowser->GoBack();
+            break;
+        case CommandBarAction::Forward:
+            m_webBrowser->GoForward();
+            break;
+        case CommandBarAction::Search:
+            basSearch();
+            break;
+        case CommandBarAction::Exit:
+            emit exitRequested();
+            break;
+        case CommandBarAction::None:
+            break;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void frmShockwave2::onNodeClick(const QModelIndex& index) {
+    if (!m_core)
+        return;
+    try {
+        m_core->nodeClick(index.data(TagRole).toString().toStdString(), *m_webBrowser);
+    } catch (const std::exception& error) {
+        reportFailure(QString::fromStdString(error.what()));
+    }
+}
+
+void frmShockwave2::reportFailure(const QString& message) {
+    emit failed(message);
+}
+
+bool frmShockwave2::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && lFormLoaded) {
+        repaint();
+        emit activated();
+    }
+    return handled;
+}
+
+void frmShockwave2::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    resizeLayout(m_layout, float(width()) * kTwipsPerPixel, float(height()) * kTwipsPerPixel);
+    applyLayout();
+}
+
+void frmShockwave2::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit closedByUser();
+}
+
+} // namespace qelm::viewerui

@@ -1,0 +1,153 @@
+// The main window's controls: created at their designed places, placed anew
+// from the twip layout, and the border lines painted on the window itself.
+
+#include "widgets.h"
+
+#include <viewerui/browseractions.h>
+#include <viewerui/catalogtreemodel.h>
+#include <viewerui/frmshockwave2.h>
+#include <viewerui/movieplayer.h>
+#include <viewerui/webbrowser.h>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace qelm::viewerui {
+
+namespace {
+
+void place(QWidget* control, const TwipRect& rect) {
+    control->setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top), std::max(0, twipsToPixels(rect.width)),
+                         std::max(0, twipsToPixels(rect.height)));
+}
+
+void drawLine(QPainter& painter, const TwipLine& line, const QColor& colour, int width) {
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(twipsToPixels(line.x1), twipsToPixels(line.y1)),
+                     QPointF(twipsToPixels(line.x2), twipsToPixels(line.y2)));
+}
+
+PictureControl* picture(const std::string& appPath, const char* file, bool stretched, QWidget* parent) {
+    return new PictureControl(QString::fromStdString(appPath + "imagens/" + file), stretched, parent);
+}
+
+} // namespace
+
+void frmShockwave2::createControls(QWebEngineProfile* profile) {
+    const QString homeTip = QStringLiteral("Apresentação do Talvora");
+    // Pictures first: they lie under the boxes, as on the designed window.
+    Image5 = picture(m_appPath, "faixa.png", true, this);
+    Image2 = picture(m_appPath, "marca.png", false, this);
+    Image4 = picture(m_appPath, "emblema.png", false, this);
+    auto* title = picture(m_appPath, "titulo.png", false, this);
+    title->setToolTip(homeTip);
+    title->setCursor(Qt::PointingHandCursor);
+    connect(title, &PictureControl::clicked, this, &frmShockwave2::initWebBrowser);
+    imgTitle = title;
+    Image3 = picture(m_appPath, "ornamento.png", true, this);
+
+    picPannel = colourBox(bgr(0x00884400), this);
+    Picture2 = picture(m_appPath, "legenda.png", false, this);
+    Picture2->setAutoFillBackground(true);
+    QPalette caption = Picture2->palette();
+    caption.setColor(QPalette::Window, bgr(0x00800000));
+    Picture2->setPalette(caption);
+    m_commandBar = new MoviePlayer(profile, bgr(0x00884400), this);
+    connect(m_commandBar, &MoviePlayer::FSCommand, this, [this](const QString& command) { onCommandBar(command); });
+
+    tvTreeView = new QWidget(this);
+    auto* strip = picture(m_appPath, "inicio.png", true, tvTreeView);
+    strip->setToolTip(QStringLiteral("Retorna para a Página Inicial"));
+    strip->setCursor(Qt::PointingHandCursor);
+    connect(strip, &PictureControl::clicked, this, &frmShockwave2::initWebBrowser);
+    Picture5 = strip;
+    auto* restart = picture(m_appPath, "reiniciar.png", true, Picture5);
+    restart->setToolTip(homeTip);
+    connect(restart, &PictureControl::clicked, this, &frmShockwave2::restartRequested);
+    Image1 = restart;
+    m_tree = new QTreeView(tvTreeView);
+    m_tree->setModel(m_model.get());
+    m_tree->setHeaderHidden(true);
+    m_tree->setUniformRowHeights(true);
+    m_tree->setIconSize(QSize(16, 16));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setTextElideMode(Qt::ElideNone);
+    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->header()->setStretchLastSection(false);
+    connect(m_tree, &QTreeView::clicked, this, &frmShockwave2::onNodeClick);
+
+    imgSplitter = new SplitterBar(bgr(0x0080C0FF), this);
+    picSplitter = colourBox(bgr(0x00808080), this);
+    picSplitter->hide();
+    connect(imgSplitter, &SplitterBar::mouseDown, this, [this] {
+        splitterMouseDown(m_layout);
+        applyLayout();
+    });
+    connect(imgSplitter, &SplitterBar::mouseMove, this, [this](int x) {
+        splitterMouseMove(m_layout, float(x) * kTwipsPerPixel, float(width()) * kTwipsPerPixel);
+        applyLayout();
+    });
+    connect(imgSplitter, &SplitterBar::mouseUp, this, [this] {
+        splitterMouseUp(m_layout, float(width()) * kTwipsPerPixel);
+        applyLayout();
+    });
+
+    lvListView = new QWidget(this);
+    lblwebBrowser = colourBox(bgr(0x003399FF), lvListView);
+    auto* version = new QLabel(lblwebBrowser);
+    QFont small(QStringLiteral("Tahoma"));
+    small.setPointSizeF(6.75);
+    version->setFont(small);
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblVersion = version;
+    m_webBrowser = new WebBrowser(profile, lvListView);
+    connect(m_webBrowser, &WebBrowser::handlerFailed, this, &frmShockwave2::reportFailure);
+    m_actions = new BrowserActions(m_webBrowser, this, lvListView);
+
+    picFoot = colourBox(bgr(0x00884400), this);
+    applyLayout();
+}
+
+void frmShockwave2::applyLayout() {
+    const MainLayout& l = m_layout;
+    place(Image5, l.Image5);
+    place(Image2, l.Image2);
+    place(Image4, l.Image4);
+    place(imgTitle, l.imgTitle);
+    place(Image3, l.Image3);
+    place(picPannel, l.picPannel);
+    place(Picture2, l.Picture2);
+    place(m_commandBar, l.ShockwaveFlash1);
+    place(tvTreeView, l.tvTreeView);
+    place(Picture5, l.Picture5);
+    place(Image1, l.Image1);
+    place(m_tree, l.tvwListMenu1);
+    place(imgSplitter, l.imgSplitter);
+    place(picSplitter, l.picSplitter);
+    picSplitter->setVisible(l.picSplitterVisible);
+    if (l.picSplitterVisible)
+        picSplitter->raise();
+    place(lvListView, l.lvListView);
+    place(lblwebBrowser, l.lblwebBrowser);
+    place(lblVersion, l.lblVersion);
+    place(m_webBrowser, l.webBrowser);
+    place(picFoot, l.picFoot);
+    m_actions->placeFindBar();
+    update();
+}
+
+void frmShockwave2::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    const MainLayout& l = m_layout;
+    drawLine(painter, l.Line1, bgr(0x00FFFFFF), 1);
+    drawLine(painter, l.Line2, bgr(0x0080C0FF), 2);
+    drawLine(painter, l.Line5, bgr(0x0080C0FF), 4);
+    drawLine(painter, l.Line6, bgr(0x0080C0FF), 3);
+    drawLine(painter, l.Line3, bgr(0x0080C0FF), 2);
+}
+
+} // namespace qelm::viewerui

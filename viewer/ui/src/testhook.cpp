@@ -1,0 +1,164 @@
+#include "testhook.h"
+#include "viewerprogram.h"
+
+#include <viewerui/browseractions.h>
+#include <viewerui/catalogtreemodel.h>
+#include <viewerui/frmshockwave1.h>
+#include <viewerui/frmshockwave2.h>
+#include <viewerui/movieplayer.h>
+#include <viewerui/webbrowser.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTreeView>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace qelm::viewerui {
+
+TestHook* TestHook::create(QObject* parent) {
+    const QByteArray enabled = qgetenv("QELM_VIEWER_TEST");
+    return enabled.isEmpty() || enabled == "0" ? nullptr : new TestHook(parent);
+}
+
+TestHook::TestHook(QObject* parent) : QObject(parent), m_input(new QSocketNotifier(0, QSocketNotifier::Read, this)) {
+    connect(m_input, &QSocketNotifier::activated, this, &TestHook::readCommands);
+}
+
+void TestHook::report(const QString& event, const QString& argument) {
+    QString line = QStringLiteral("qelmview-test: ") + event;
+    if (!argument.isEmpty())
+        line += QLatin1Char(' ') + QString(argument).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void TestHook::attachIntro(frmShockwave1* intro) {
+    m_intro = intro;
+    connect(intro->ShockwaveFlash1(), &MoviePlayer::movieLoaded, this, [this](bool ok) {
+        report(QStringLiteral("intro-loaded"), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+    });
+}
+
+void TestHook::attachMain(frmShockwave2* main) {
+    m_main = main;
+    WebBrowser* browser = main->webBrowser();
+    connect(browser, &WebBrowser::beforeNavigate, this,
+            [this](const QString& url) { report(QStringLiteral("before-navigate"), url); });
+    connect(browser, &WebBrowser::navigateComplete, this,
+            [this](const QString& url) { report(QStringLiteral("navigate-complete"), url); });
+    connect(browser, &WebBrowser::pageLoaded, this, [this](const QString& url, bool ok) {
+        report(QStringLiteral("page-loaded"), (ok ? QStringLiteral("ok ") : QStringLiteral("failed ")) + url);
+    });
+    connect(browser, &WebBrowser::pageFailed, this, [this](const QString& url, const QString& error) {
+        report(QStringLiteral("page-error"), url + QLatin1Char(' ') + error);
+    });
+    connect(main, &frmShockwave2::activated, this, [this] { report(QStringLiteral("main-activated")); });
+    connect(main, &frmShockwave2::commandReceived, this,
+            [this](const QString& command) { report(QStringLiteral("command-bar"), command); });
+    connect(main->ShockwaveFlash1(), &MoviePlayer::movieLoaded, this, [this](bool ok) {
+        report(QStringLiteral("bar-loaded"), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+    });
+    connect(main->browserActions(), &BrowserActions::printed, this, [this](const QString& where, bool ok) {
+        report(QStringLiteral("printed"), where + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
+    });
+    connect(main->treeModel(), &QAbstractItemModel::modelReset, this,
+            [this] { report(QStringLiteral("tree"), QString::number(m_main->treeModel()->rowCount())); });
+}
+
+void TestHook::readCommands() {
+    char buffer[4096];
+    const ssize_t got = ::read(0, buffer, sizeof buffer);
+    if (got <= 0) {
+        m_input->setEnabled(false); // the test closed its end
+        return;
+    }
+    m_pending.append(buffer, got);
+    for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+        const QString line = QString::fromUtf8(m_pending.left(end)).trimmed();
+        m_pending.remove(0, end + 1);
+        if (!line.isEmpty())
+            run(line);
+    }
+}
+
+void TestHook::run(const QString& line) {
+    const QString command = line.section(QLatin1Char(' '), 0, 0);
+    const QString argument = line.section(QLatin1Char(' '), 1);
+    if (command == QLatin1String("quit"))
+        ViewerProgram::end(0);
+    if (command == QLatin1String("skip") && m_intro) {
+        m_intro->ShockwaveFlash1()->runJavaScript(QStringLiteral("document.getElementById('pular').click();"));
+        return;
+    }
+    if (command == QLatin1String("grab")) {
+        grab(argument);
+        return;
+    }
+    if (!m_main) {
+        report(QStringLiteral("error"), QStringLiteral("no main window for ") + command);
+        return;
+    }
+    WebBrowser* browser = m_main->webBrowser();
+    if (command == QLatin1String("click")) {
+        clickNode(argument);
+    } else if (command == QLatin1String("js")) {
+        browser->page()->runJavaScript(argument, [this](const QVariant& result) {
+            report(QStringLiteral("js"),
+                   QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{result}).toJson(QJsonDocument::Compact)));
+        });
+    } else if (command == QLatin1String("bar")) {
+        m_main->ShockwaveFlash1()->runJavaScript(
+            QStringLiteral("document.querySelector('button[data-comando=\"%1\"]').click();").arg(argument));
+    } else if (command == QLatin1String("back")) {
+        browser->GoBack();
+    } else if (command == QLatin1String("forward")) {
+        browser->GoForward();
+    } else if (command == QLatin1String("url")) {
+        report(QStringLiteral("url"), WebPage::addressText(browser->url()));
+    } else if (command == QLatin1String("text")) {
+        browser->page()->toPlainText([this](const QString& text) { report(QStringLiteral("text"), text); });
+    } else if (command == QLatin1String("print")) {
+        m_main->browserActions()->print();
+    } else {
+        report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
+    }
+}
+
+void TestHook::clickNode(const QString& key) {
+    QTreeView* tree = m_main->tvwListMenu1();
+    const QModelIndex index = m_main->treeModel()->indexOfKey(key);
+    if (!index.isValid()) {
+        report(QStringLiteral("error"), QStringLiteral("no node ") + key);
+        return;
+    }
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        tree->expand(parent);
+    tree->scrollTo(index);
+    const QRect place = tree->visualRect(index);
+    // Just right of the picture: on the node's text, as a person clicks it.
+    const QPointF at(place.left() + 24, place.center().y());
+    QWidget* viewport = tree->viewport();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+    report(QStringLiteral("clicked"), key);
+}
+
+void TestHook::grab(const QString& file) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+    const bool saved = shot.save(file, "PNG");
+    report(saved ? QStringLiteral("grabbed") : QStringLiteral("error"),
+           file + QStringLiteral(" %1x%2").arg(shot.width()).arg(shot.height()));
+}
+
+} // namespace qelm::viewerui

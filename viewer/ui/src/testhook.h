@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+namespace qelm::viewerui {
+
+class frmShockwave1;
+class frmShockwave2;
+
+// What an end-to-end test sees of the running viewer, with QELM_VIEWER_TEST=1:
+// each event as a line "qelmview-test: EVENT ARGUMENT" on standard output, and
+// commands read line by line from standard input, each answered by an event:
+//   click KEY        mouse click on the tree node KEY            -> clicked KEY
+//   js SCRIPT        runs SCRIPT in the browser's page             -> js RESULT
+//   bar COMMAND      presses the command-bar movie's button        -> command-bar COMMAND
+//   skip             presses the intro's skip button               -> intro-command ...
+//   back, forward    what Alt+Left and Alt+Right do                -> (navigation events)
+//   url              the browser's address                          -> url ADDRESS
+//   text             the text of the shown page                     -> text TEXT
+//   grab FILE        a screenshot of the screen into FILE (PNG)    -> grabbed FILE WxH
+//   print            prints the shown page                          -> printed FILE OK
+//   quit             ends the program                               -> (exit 0)
+// Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address).
+class TestHook final : public QObject {
+    Q_OBJECT
+public:
+    // Null unless QELM_VIEWER_TEST=1.
+    static TestHook* create(QObject* parent);
+
+    void attachIntro(frmShockwave1* intro);
+    void attachMain(frmShockwave2* main);
+    void report(const QString& event, const QString& argument = {});
+
+private:
+    explicit TestHook(QObject* parent);
+    void readCommands();
+    void run(const QString& line);
+    void clickNode(const QString& key);
+    void grab(const QString& file);
+
+    QSocketNotifier* m_input = nullptr;
+    QByteArray m_pending;
+    frmShockwave1* m_intro = nullptr;
+    frmShockwave2* m_main = nullptr;
+};
+
+} // namespace qelm::viewerui

@@ -1,0 +1,177 @@
+#include "viewerprogram.h"
+#include "supportcalls.h"
+#include "testhook.h"
+
+#include <viewerui/applicationfolder.h>
+#include <viewerui/commandbar.h>
+#include <viewerui/frmshockwave1.h>
+#include <viewerui/frmshockwave2.h>
+#include <viewerui/webprofile.h>
+
+#include <viewer/apppath.h>
+
+#include <desktop/messagebox.h>
+#include <shell/process.h>
+
+#include <viewerui/webbrowser.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace qelm::viewerui {
+
+namespace {
+
+constexpr const char* kTitle = "Talvora";
+
+// Whether the area of the screenshot shows more than one flat colour.
+bool showsPage(const QImage& shot, const QRect& area) {
+    const QRect inside = area.intersected(shot.rect());
+    if (inside.isEmpty())
+        return false;
+    const QRgb first = shot.pixel(inside.topLeft());
+    for (int y = inside.top(); y <= inside.bottom(); y += 5)
+        for (int x = inside.left(); x <= inside.right(); x += 5)
+            if (shot.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+} // namespace
+
+ViewerProgram::ViewerProgram(std::string appPath, viewer::SupportFunctions& support, TestHook* hook)
+    : cAppPath(std::move(appPath)), m_support(support), m_hook(hook), m_profile(createWebProfile(this)) {}
+
+ViewerProgram::~ViewerProgram() = default;
+
+void ViewerProgram::end(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+void ViewerProgram::start() {
+    m_intro = std::make_unique<frmShockwave1>(m_profile, cAppPath);
+    connect(m_intro.get(), &frmShockwave1::FSCommand, this,
+            [this](const QString& command) { onIntroCommand(command); });
+    if (m_hook)
+        m_hook->attachIntro(m_intro.get());
+    m_intro->load();
+    m_intro->show();
+}
+
+void ViewerProgram::onIntroCommand(const QString& command) {
+    if (m_hook)
+        m_hook->report(QStringLiteral("intro-command"), command);
+    if (introCommandEnds(command.toStdString()))
+        end(0);
+    // The catalogue opens once: a command while it loads or runs is ignored.
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    // Out of the movie's event first: the hand-over pumps events and opens windows.
+    QMetaObject::invokeMethod(this, &ViewerProgram::handOver, Qt::QueuedConnection);
+}
+
+void ViewerProgram::handOver() {
+    try {
+        m_wait = std::make_unique<frmWait>(m_profile, cAppPath);
+        m_wait->load();
+        m_wait->show();
+        if (m_hook)
+            m_hook->report(QStringLiteral("wait-shown"));
+        Inkey(1.5);
+
+        m_main = std::make_unique<frmShockwave2>(m_profile, cAppPath, m_support);
+        connect(m_main.get(), &frmShockwave2::activated, this, &ViewerProgram::onMainActivated);
+        connect(m_main.get(), &frmShockwave2::restartRequested, this, &ViewerProgram::restart);
+        connect(m_main.get(), &frmShockwave2::exitRequested, this, [] { end(0); });
+        connect(m_main.get(), &frmShockwave2::closedByUser, this, [] { end(0); });
+        connect(m_main.get(), &frmShockwave2::failed, this, [this](const QString& message) {
+            if (m_hook)
+                m_hook->report(QStringLiteral("failed"), message);
+            desktop::messageBox(message.toStdString(), desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+        });
+        if (m_hook)
+            m_hook->attachMain(m_main.get());
+        m_main->load();
+        m_main->showModalMaximized();
+        const QByteArray screenshot = qgetenv("QELM_VIEWER_SCREENSHOT");
+        if (!screenshot.isEmpty())
+            captureAndEnd(QString::fromLocal8Bit(screenshot));
+        if (m_hook)
+            m_hook->report(QStringLiteral("main-shown"));
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
+}
+
+// Once the home page is shown: the screen into the file, then the end.
+void ViewerProgram::captureAndEnd(const QString& file) {
+    WebBrowser* browser = m_main->webBrowser();
+    connect(
+        browser, &WebBrowser::pageLoaded, this,
+        [this, file](const QString&, bool) {
+            m_main->webBrowser()->page()->toPlainText([this, file](const QString&) { captureWhenPainted(file, 50); });
+        },
+        Qt::SingleShotConnection);
+}
+
+// The page may reach the screen a frame or two after it has loaded: each try
+// waits for a round trip to the page first.
+void ViewerProgram::captureWhenPainted(const QString& file, int tries) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
+    const WebBrowser* browser = m_main->webBrowser();
+    if (!showsPage(shot, QRect(browser->mapToGlobal(QPoint(0, 0)), browser->size())) && tries > 1) {
+        m_main->webBrowser()->page()->toPlainText(
+            [this, file, tries](const QString&) { captureWhenPainted(file, tries - 1); });
+        return;
+    }
+    if (shot.isNull() || !shot.save(file, "PNG")) {
+        std::fprintf(stderr, "qelmview: the screenshot cannot be written to %s\n", file.toLocal8Bit().constData());
+        end(1);
+    }
+    std::printf("qelmview: screenshot of the main window saved to %s\n", file.toLocal8Bit().constData());
+    end(0);
+}
+
+void ViewerProgram::onMainActivated() {
+    if (!m_wait)
+        return;
+    try {
+        m_wait->unload();
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
+    m_wait.release()->deleteLater();
+    if (m_hook)
+        m_hook->report(QStringLiteral("wait-closed"));
+}
+
+void ViewerProgram::restart() {
+    cAppPath = restartFolder(viewer::programFolder().string());
+    disconnect(m_main.get(), &frmShockwave2::closedByUser, this, nullptr);
+    m_main->close();
+    const shell::ProcessResult started = shell::startProgram(cAppPath + "qelmview", {});
+    if (!started.started) {
+        desktop::messageBox(started.error, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+        end(1);
+    }
+    end(0);
+}
+
+void ViewerProgram::fail(const std::string& message) {
+    if (m_hook)
+        m_hook->report(QStringLiteral("failed"), QString::fromStdString(message));
+    desktop::messageBox(message, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+    end(1);
+}
+
+} // namespace qelm::viewerui

@@ -1,0 +1,55 @@
+#pragma once
+
+// Small widgets of the viewer's windows: colours as the window designs give
+// them, pictures that answer a click, and the splitter bar.
+
+#include <QColor>
+#include <QLabel>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace qelm::viewerui {
+
+// A colour written as a BGR value (&H00BBGGRR&).
+inline QColor bgr(std::uint32_t value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+// A plain box filled with one colour.
+QWidget* colourBox(const QColor& colour, QWidget* parent);
+
+// A picture (image or picture box) that reports a click.
+class PictureControl final : public QLabel {
+    Q_OBJECT
+public:
+    // file: the picture; a missing file shows the background only. stretched:
+    // the picture is scaled to the control's size.
+    PictureControl(const QString& file, bool stretched, QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The splitter bar `imgSplitter`: reports the pointer's position inside the
+// bar, in pixels, from press to release.
+class SplitterBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplitterBar(const QColor& colour, QWidget* parent);
+
+signals:
+    void mouseDown();
+    void mouseMove(int x);
+    void mouseUp();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+} // namespace qelm::viewerui
