@@ -60,6 +60,7 @@ private:
     std::unique_ptr<Events> m_events;
     viewer::NavigationHandlers* m_handlers = nullptr;
     PageSnapshots m_snapshots;
+    QUrl m_next; // the address Navigate asked for, until its load starts
     bool m_navigated = false; // a Navigate happened inside the current event
     bool m_loadIsHistoryMove = false;
 };
