@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace qelm::viewerui {
 
@@ -34,6 +35,9 @@ FindBar::FindBar(QWebEnginePage* page, QWidget* parent) : QFrame(parent), m_page
     m_text->setClearButtonEnabled(true);
     m_text->setMinimumWidth(160);
     m_count = new QLabel(this);
+    // Room for the widest count, so the bar keeps its size while typing.
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("999 de 999")) + 4);
+    m_count->setAlignment(Qt::AlignCenter);
     QToolButton* previous = button(QStringLiteral("▲"), QStringLiteral("Anterior (Shift+F3)"), this);
     QToolButton* next = button(QStringLiteral("▼"), QStringLiteral("Próxima (F3)"), this);
     QToolButton* done = button(QStringLiteral("✕"), QStringLiteral("Fechar (Esc)"), this);
@@ -70,6 +74,9 @@ void FindBar::dismiss() {
     m_page->findText(QString());
     m_count->clear();
     hide();
+    // Back to the page, so that its keys (scrolling, the shortcuts) work at once.
+    if (QWidget* view = QWebEngineView::forPage(m_page))
+        view->setFocus();
 }
 
 void FindBar::find(bool backward) {

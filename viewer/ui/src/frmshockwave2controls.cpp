@@ -56,6 +56,7 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     caption.setColor(QPalette::Window, bgr(0x00800000));
     Picture2->setPalette(caption);
     m_commandBar = new MoviePlayer(profile, bgr(0x00884400), this);
+    m_commandBar->setKeyboardFocus(false);
     connect(m_commandBar, &MoviePlayer::FSCommand, this, [this](const QString& command) { onCommandBar(command); });
 
     tvTreeView = new QWidget(this);

@@ -38,6 +38,11 @@ void MoviePlayer::setMovie(const QString& path) {
     m_page->setHtml(QString::fromUtf8(file.readAll()), base);
 }
 
+void MoviePlayer::setKeyboardFocus(bool takesFocus) {
+    m_view->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void MoviePlayer::runJavaScript(const QString& script) {
     m_page->runJavaScript(script);
 }

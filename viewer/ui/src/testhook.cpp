@@ -98,7 +98,11 @@ void TestHook::run(const QString& line) {
         return;
     }
     if (command == QLatin1String("grab")) {
-        grab(argument);
+        // The main window's page on the screen first, not a frame behind.
+        if (m_main)
+            m_main->webBrowser()->whenPainted([this, argument] { grab(argument); });
+        else
+            grab(argument);
         return;
     }
     if (!m_main) {

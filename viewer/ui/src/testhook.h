@@ -23,7 +23,8 @@ class frmShockwave2;
 //   grab FILE        a screenshot of the screen into FILE (PNG)    -> grabbed FILE WxH
 //   print            prints the shown page                          -> printed FILE OK
 //   quit             ends the program                               -> (exit 0)
-// Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address).
+// Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address),
+// page-error (address and the browser's error text).
 class TestHook final : public QObject {
     Q_OBJECT
 public:

@@ -118,20 +118,19 @@ void ViewerProgram::captureAndEnd(const QString& file) {
     connect(
         browser, &WebBrowser::pageLoaded, this,
         [this, file](const QString&, bool) {
-            m_main->webBrowser()->page()->toPlainText([this, file](const QString&) { captureWhenPainted(file, 50); });
+            m_main->webBrowser()->whenPainted([this, file] { captureWhenPainted(file, 50); });
         },
         Qt::SingleShotConnection);
 }
 
 // The page may reach the screen a frame or two after it has loaded: each try
-// waits for a round trip to the page first.
+// waits for the page's next frames first.
 void ViewerProgram::captureWhenPainted(const QString& file, int tries) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QImage shot = screen ? screen->grabWindow(0).toImage() : QImage();
     const WebBrowser* browser = m_main->webBrowser();
     if (!showsPage(shot, QRect(browser->mapToGlobal(QPoint(0, 0)), browser->size())) && tries > 1) {
-        m_main->webBrowser()->page()->toPlainText(
-            [this, file, tries](const QString&) { captureWhenPainted(file, tries - 1); });
+        m_main->webBrowser()->whenPainted([this, file, tries] { captureWhenPainted(file, tries - 1); });
         return;
     }
     if (shot.isNull() || !shot.save(file, "PNG")) {

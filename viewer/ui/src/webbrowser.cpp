@@ -15,6 +15,8 @@ namespace qelm::viewerui {
 
 namespace {
 
+const QString kPaintedMarker = QStringLiteral("\u0001painted\u0001");
+
 QUrl urlOf(const std::string& address) {
     const QString text = QString::fromStdString(address);
     if (text.startsWith(QLatin1Char('/')))
@@ -67,6 +69,13 @@ WebBrowser::WebBrowser(QWebEngineProfile* profile, QWidget* parent)
             emit pageFailed(address, loading.errorString());
         startNext();
     });
+    connect(m_page, &WebPage::consoleMessage, this, [this](const QString& message) {
+        if (message != kPaintedMarker || m_painted.empty())
+            return;
+        std::function<void()> then = std::move(m_painted.front());
+        m_painted.erase(m_painted.begin());
+        then();
+    });
     // The mouse's back and forward buttons reach the view's render widget.
     installEventFilter(this);
 }
@@ -105,6 +114,14 @@ void WebBrowser::startNext() {
             m_page->load(target);
         },
         Qt::QueuedConnection);
+}
+
+void WebBrowser::whenPainted(std::function<void()> then) {
+    m_painted.push_back(std::move(then));
+    // The third frame after this one: the first two have been drawn by then.
+    m_page->runJavaScript(QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() =>"
+                                         " requestAnimationFrame(() => console.log('%1'))));")
+                              .arg(kPaintedMarker));
 }
 
 void WebBrowser::historyMove(int step) {

@@ -29,6 +29,10 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     return !m_events->BeforeNavigate2(addressText(url), isMainFrame, type == NavigationTypeBackForward);
 }
 
+void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
+    emit consoleMessage(message);
+}
+
 QWebEnginePage* WebPage::createWindow(WebWindowType) {
     return this;
 }

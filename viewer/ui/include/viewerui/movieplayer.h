@@ -25,6 +25,9 @@ public:
     void setMovie(const QString& path);
     QString movie() const { return m_movie; }
 
+    // A movie that is only clicked (the command bar) takes no keyboard focus.
+    void setKeyboardFocus(bool takesFocus);
+
     // Runs a script in the movie (used by the test hook to press its buttons).
     void runJavaScript(const QString& script);
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qelm::viewer {
 class NavigationHandlers;
@@ -37,6 +38,10 @@ public:
 
     WebPage* webPage() const { return m_page; }
 
+    // Calls then once the page shown has reached the screen: a few frames of
+    // the page after this call (for screenshots).
+    void whenPainted(std::function<void()> then);
+
 signals:
     // A handler failed; the text says why.
     void handlerFailed(const QString& message);
@@ -60,7 +65,8 @@ private:
     std::unique_ptr<Events> m_events;
     viewer::NavigationHandlers* m_handlers = nullptr;
     PageSnapshots m_snapshots;
-    QUrl m_next; // the address Navigate asked for, until its load starts
+    std::vector<std::function<void()>> m_painted;
+    QUrl m_next;              // the address Navigate asked for, until its load starts
     bool m_navigated = false; // a Navigate happened inside the current event
     bool m_loadIsHistoryMove = false;
 };

@@ -38,10 +38,16 @@ public:
 
     void triggerAction(WebAction action, bool checked = false) override;
 
+signals:
+    // A message the page wrote to its console.
+    void consoleMessage(const QString& message);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     // Links that ask for a new window open in this one.
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
 
 private:
     Events* m_events = nullptr;
