@@ -9,7 +9,7 @@ enum TreeImage : int {
     kImageBook = 1,         // section roots
     kImageFolder = 2,       // groups, subgroups, drawing groups
     kImageFolderOpen = 3,   // the same, selected
-    kImagePageE = 4,        // specification documents
+    kImagePageE = 4,        // "ET" documents (especificações técnicas)
     kImagePageChart = 5,
     kImagePageDrawing = 6,
     kImagePageQuestion = 7,
