@@ -1,4 +1,4 @@
-# qelm_add_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e] [ENVIRONMENT VAR=VALUE ...])
+# qelm_add_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e] [FIXTURE name] [ENVIRONMENT VAR=VALUE ...])
 # One GoogleTest executable per unit, registered with CTest. Every test runs
 # offscreen and unattended, and finds the build tree in QELM_BUILD_DIR; each
 # test sets its own QELM_ROOT.
@@ -22,15 +22,19 @@ endif()
 endfunction()
 
 function(qelm_add_test)
-    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "" "NAME;LABEL;FIXTURE" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     if(NOT T_LABEL)
         set(T_LABEL unit)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qelm::testsupport GTest::gtest GTest::gtest_main)
+    set(properties LABELS ${T_LABEL})
+    if(T_FIXTURE)
+        list(APPEND properties FIXTURES_REQUIRED ${T_FIXTURE})
+    endif()
     gtest_discover_tests(${T_NAME}
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${T_NAME}_TESTS
-        PROPERTIES LABELS ${T_LABEL})
+        PROPERTIES ${properties})
     qelm_set_test_environment(${T_NAME} ${T_ENVIRONMENT})
 endfunction()

@@ -3,13 +3,15 @@
 // works copied alone into another folder.
 
 #include "halviktest.h"
-#include "runprogram.h"
+#include <testsupport/programrun.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
 
 using namespace halviktest;
+using qelm::testing::ProgramRun;
+using qelm::testing::runProgram;
 
 namespace {
 

@@ -4,7 +4,7 @@
 // in the test's own registry, called through qelmcom, its office
 // applications backed by the fake office worker (or LibreOffice's).
 
-#include "programrun.h"
+#include <testsupport/programrun.h>
 #include "samplebatch.h"
 #include "testroot.h"
 
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace kestrintest {
+
+using qelm::testing::ProgramRun;
+using qelm::testing::runProgram;
 
 inline const std::string kKestrin = QELM_KESTRIN;
 inline const std::string kRegsvr32 = QELM_REGSVR32;

@@ -16,26 +16,8 @@ set_tests_properties(authoring_pg_server_stop PROPERTIES
     FIXTURES_CLEANUP qelm_authoring_pg TIMEOUT 120 LABELS fixture)
 
 # qelm_add_pg_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e])
-# As qelm_add_test, for tests that use the server above. The environment is set
-# by a script run after discovery: a list handed to gtest_discover_tests'
-# PROPERTIES loses all but its first element.
+# As qelm_add_test, for tests that use the server above.
 function(qelm_add_pg_test)
-    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
-    if(NOT T_LABEL)
-        set(T_LABEL unit)
-    endif()
     get_property(pg_dir GLOBAL PROPERTY QELM_AUTHORING_PG_DIR)
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${T_NAME}
-        DISCOVERY_TIMEOUT 60
-        TEST_LIST ${T_NAME}_TESTS
-        PROPERTIES LABELS ${T_LABEL} FIXTURES_REQUIRED qelm_authoring_pg)
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
-    file(WRITE ${script} "if(${T_NAME}_TESTS)
-    set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT
-        \"QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR};QELM_TEST_PG_DIR=${pg_dir}\")
-endif()
-")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    qelm_add_test(${ARGN} FIXTURE qelm_authoring_pg ENVIRONMENT QELM_TEST_PG_DIR=${pg_dir})
 endfunction()

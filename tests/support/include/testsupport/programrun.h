@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs a program with an argument vector (no shell) and collects its exit
-// code, standard output and standard error.
+// Runs a program with an argument vector (no shell) in this process's
+// environment, and collects its exit code, standard output and standard error.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace halviktest {
+namespace qelm::testing {
 
 struct ProgramRun {
     int exitCode = -1;
@@ -25,8 +25,13 @@ struct ProgramRun {
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
     ProgramRun run;
     int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
+    if (::pipe2(outPipe, O_CLOEXEC) != 0)
         return run;
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        return run;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -39,20 +44,19 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     if (spawned == 0) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         std::string* sinks[2] = {&run.out, &run.err};
-        int open = 2;
-        while (open > 0 && ::poll(fds, 2, -1) > 0) {
+        for (int open = 2; open > 0 && ::poll(fds, 2, -1) > 0;) {
             for (int i = 0; i < 2; ++i) {
-                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 char buffer[4096];
-                ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+                const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
                 if (got > 0) {
                     sinks[i]->append(buffer, static_cast<size_t>(got));
                 } else {
@@ -64,10 +68,12 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
         int status = 0;
         ::waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        run.err = "cannot start " + program;
     }
     ::close(outPipe[0]);
     ::close(errPipe[0]);
     return run;
 }
 
-} // namespace halviktest
+} // namespace qelm::testing
