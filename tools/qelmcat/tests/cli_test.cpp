@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <testsupport/programrun.h>
 
-extern char** environ;
+#include <unistd.h>
 
 namespace qelm::qelmcat {
 namespace {
@@ -17,40 +14,12 @@ namespace {
 using test::readFile;
 using test::writeFile;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using qelm::testing::ProgramRun;
 
 class QelmcatCli : public ::testing::Test {
 protected:
-    // Runs the program with an argument vector, capturing both output streams.
     ProgramRun qelmcat(const std::vector<std::string>& args) const {
-        std::vector<std::string> argv = {QELMCAT_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv)
-            pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        std::filesystem::path out = m_dir.path() / "stdout.txt";
-        std::filesystem::path err = m_dir.path() / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ProgramRun run;
-        if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        run.out = readFile(out);
-        run.err = readFile(err);
-        return run;
+        return qelm::testing::runProgram(QELMCAT_PROGRAM, args);
     }
 
     std::string path(const std::string& name) const { return (m_dir.path() / name).string(); }
@@ -143,14 +112,10 @@ TEST_F(QelmcatCli, SampleDocumentsOpenInAPdfReader) {
     if (access("/usr/bin/pdftotext", X_OK) != 0)
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     ASSERT_EQ(qelmcat({"sample", path("cd")}).exitCode, 0);
-    pid_t pid = 0;
-    std::string file = path("cd") + "/arvore/MO/apresentacao.pdf";
-    std::string text = path("text.txt");
-    std::vector<char*> argv = {const_cast<char*>("/usr/bin/pdftotext"), file.data(), text.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string file = path("cd") + "/arvore/MO/apresentacao.pdf";
+    const std::string text = path("text.txt");
+    const ProgramRun converted = qelm::testing::runProgram("/usr/bin/pdftotext", {file, text});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
     EXPECT_NE(readFile(text).find("Apresentação do catálogo"), std::string::npos) << readFile(text);
 }
 

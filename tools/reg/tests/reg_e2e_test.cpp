@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <testsupport/programrun.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,24 +12,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace qelm::registry;
 
 namespace {
 
-struct RegRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using RegRun = qelm::testing::ProgramRun;
 
 // Each test runs the tool against a hive in a fresh QELM_ROOT.
 class RegTool : public ::testing::Test {
@@ -51,33 +36,7 @@ protected:
     void useRoot(const std::string& name) { setenv("QELM_ROOT", (m_dir / name).c_str(), 1); }
     std::filesystem::path file(const std::string& name) const { return m_dir / name; }
 
-    RegRun reg(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {REG_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> pointers;
-        for (std::string& arg : argv)
-            pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        const std::string outPath = file("stdout").string();
-        const std::string errPath = file("stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        RegRun run;
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
-        if (spawned != 0)
-            return run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.out = readFile(outPath);
-        run.err = readFile(errPath);
-        return run;
-    }
+    RegRun reg(const std::vector<std::string>& args) { return qelm::testing::runProgram(REG_PROGRAM, args); }
 
     void regOk(const std::vector<std::string>& args) {
         const RegRun run = reg(args);
