@@ -88,6 +88,18 @@ LONG resolve(Session& s, HKEY handle, Hive*& hive, KeyId& key) {
     return ERROR_SUCCESS;
 }
 
+// Runs `action(hive, key)` on the stored key behind a handle, with the
+// session locked; a handle that does not resolve gives its error instead.
+template <class Action> LONG withKey(HKEY handle, Action action) {
+    Session& s = session();
+    std::lock_guard lock(s.mutex);
+    Hive* hive = nullptr;
+    KeyId id = 0;
+    if (LONG error = resolve(s, handle, hive, id); error != ERROR_SUCCESS)
+        return error;
+    return action(*hive, id);
+}
+
 std::string_view nameOf(const char* text) {
     return text ? std::string_view(text) : std::string_view();
 }
@@ -131,127 +143,92 @@ LONG RegCreateKeyA(HKEY key, const char* subKey, HKEY* result) {
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    DWORD storedType = REG_NONE;
-    std::vector<BYTE> stored;
-    if (LONG error = hive->queryValue(id, nameOf(valueName), storedType, stored); error != ERROR_SUCCESS)
-        return error;
-    if (type)
-        *type = storedType;
-    if (!size)
-        return ERROR_SUCCESS;
-    const auto needed = static_cast<DWORD>(stored.size());
-    if (data && *size < needed) {
+    return withKey(key, [&](Hive& hive, KeyId id) -> LONG {
+        DWORD storedType = REG_NONE;
+        std::vector<BYTE> stored;
+        if (LONG error = hive.queryValue(id, nameOf(valueName), storedType, stored); error != ERROR_SUCCESS)
+            return error;
+        if (type)
+            *type = storedType;
+        if (!size)
+            return ERROR_SUCCESS;
+        const auto needed = static_cast<DWORD>(stored.size());
+        if (data && *size < needed) {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (data && needed)
+            std::memcpy(data, stored.data(), needed);
         *size = needed;
-        return ERROR_MORE_DATA;
-    }
-    if (data && needed)
-        std::memcpy(data, stored.data(), needed);
-    *size = needed;
-    return ERROR_SUCCESS;
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegEnumKeyA(HKEY key, DWORD index, char* name, DWORD nameSize) {
     if (!name)
         return ERROR_INVALID_PARAMETER;
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    std::string child;
-    if (LONG error = hive->subKeyAt(id, index, child); error != ERROR_SUCCESS)
-        return error;
-    if (child.size() + 1 > nameSize)
-        return ERROR_MORE_DATA;
-    std::memcpy(name, child.c_str(), child.size() + 1);
-    return ERROR_SUCCESS;
+    return withKey(key, [&](Hive& hive, KeyId id) -> LONG {
+        std::string child;
+        if (LONG error = hive.subKeyAt(id, index, child); error != ERROR_SUCCESS)
+            return error;
+        if (child.size() + 1 > nameSize)
+            return ERROR_MORE_DATA;
+        std::memcpy(name, child.c_str(), child.size() + 1);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegEnumValueA(HKEY key, DWORD index, char* valueName, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data,
                    DWORD* dataSize) {
     if (!valueName || !nameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    std::string name;
-    DWORD storedType = REG_NONE;
-    std::vector<BYTE> stored;
-    if (LONG error = hive->valueAt(id, index, name, storedType, stored); error != ERROR_SUCCESS)
-        return error;
-    // Buffers too small are left untouched; only the data size needed is told.
-    if (name.size() + 1 > *nameSize)
-        return ERROR_MORE_DATA;
-    const auto needed = static_cast<DWORD>(stored.size());
-    if (data && *dataSize < needed) {
-        *dataSize = needed;
-        return ERROR_MORE_DATA;
-    }
-    std::memcpy(valueName, name.c_str(), name.size() + 1);
-    *nameSize = static_cast<DWORD>(name.size());
-    if (type)
-        *type = storedType;
-    if (data && needed)
-        std::memcpy(data, stored.data(), needed);
-    if (dataSize)
-        *dataSize = needed;
-    return ERROR_SUCCESS;
+    return withKey(key, [&](Hive& hive, KeyId id) -> LONG {
+        std::string name;
+        DWORD storedType = REG_NONE;
+        std::vector<BYTE> stored;
+        if (LONG error = hive.valueAt(id, index, name, storedType, stored); error != ERROR_SUCCESS)
+            return error;
+        // Buffers too small are left untouched; only the data size needed is told.
+        if (name.size() + 1 > *nameSize)
+            return ERROR_MORE_DATA;
+        const auto needed = static_cast<DWORD>(stored.size());
+        if (data && *dataSize < needed) {
+            *dataSize = needed;
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(valueName, name.c_str(), name.size() + 1);
+        *nameSize = static_cast<DWORD>(name.size());
+        if (type)
+            *type = storedType;
+        if (data && needed)
+            std::memcpy(data, stored.data(), needed);
+        if (dataSize)
+            *dataSize = needed;
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegSetValueExA(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size)
         return ERROR_INVALID_PARAMETER;
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    return hive->setValue(id, nameOf(valueName), type, data, size);
+    return withKey(
+        key, [&](Hive& hive, KeyId id) -> LONG { return hive.setValue(id, nameOf(valueName), type, data, size); });
 }
 
 // Every write is committed with the hive in FULL synchronous mode, so it is
 // on disk once the call returns; flushing only checks the handle.
 LONG RegFlushKey(HKEY key) {
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    return hive->keyExists(id);
+    return withKey(key, [&](Hive& hive, KeyId id) -> LONG { return hive.keyExists(id); });
 }
 
 LONG RegDeleteKeyA(HKEY key, const char* subKey) {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    return hive->deleteKey(id, splitKeyPath(subKey));
+    return withKey(key, [&](Hive& hive, KeyId id) -> LONG { return hive.deleteKey(id, splitKeyPath(subKey)); });
 }
 
 LONG RegDeleteValueA(HKEY key, const char* valueName) {
-    Session& s = session();
-    std::lock_guard lock(s.mutex);
-    Hive* hive = nullptr;
-    KeyId id = 0;
-    if (LONG error = resolve(s, key, hive, id); error != ERROR_SUCCESS)
-        return error;
-    return hive->deleteValue(id, nameOf(valueName));
+    return withKey(key, [&](Hive& hive, KeyId id) -> LONG { return hive.deleteValue(id, nameOf(valueName)); });
 }
 
 LONG RegCloseKey(HKEY key) {
