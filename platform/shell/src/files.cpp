@@ -107,11 +107,21 @@ FileResult copyFile(const std::filesystem::path& source, const std::filesystem::
 }
 
 FileResult clearReadOnly(const std::filesystem::path& file) {
-    std::error_code error;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
-                                 error);
-    if (error)
-        return {false, "cannot clear the read-only attribute of " + file.string() + ": " + error.message()};
+    const std::string what = "cannot clear the read-only attribute of " + file.string();
+    // Opened as a path only (no read permission needed) and without following a
+    // symbolic link, so the mode changed is that of the very file named here.
+    FileDescriptor handle(::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    if (!handle.valid() || ::fstat(handle.get(), &status) != 0)
+        return failure(what, errno);
+    if (S_ISLNK(status.st_mode))
+        return {false, what + ": it is a symbolic link; the file it points to is left alone"};
+    if ((status.st_mode & S_IWUSR) != 0)
+        return {true, {}};
+    // fchmod refuses a path-only descriptor; its entry in /proc names the same file.
+    const std::string opened = "/proc/self/fd/" + std::to_string(handle.get());
+    if (::chmod(opened.c_str(), (status.st_mode & 07777) | S_IWUSR) != 0)
+        return failure(what, errno);
     return {true, {}};
 }
 

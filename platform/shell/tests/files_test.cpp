@@ -160,6 +160,37 @@ TEST_F(ShellFiles, ClearReadOnlyGivesOnlyTheOwnerWritePermission) {
     EXPECT_EQ(readFile(file), "catalogue");
 }
 
+TEST_F(ShellFiles, ClearReadOnlyLeavesTheTargetOfASymbolicLinkAlone) {
+    struct Case {
+        const char* why;
+        fs::path target;
+    };
+    const fs::path readOnlyFile = m_cd / "passwd";
+    const fs::path readOnlyFolder = m_cd / "etc";
+    writeFile(readOnlyFile, "root:x:0:0");
+    fs::create_directories(readOnlyFolder);
+    ASSERT_EQ(::chmod(readOnlyFile.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(readOnlyFolder.c_str(), 0555), 0);
+    const Case cases[] = {
+        {"a link to a read-only file elsewhere", readOnlyFile},
+        {"a link to a read-only folder", readOnlyFolder},
+        {"a link to nothing", m_cd / "missing"},
+    };
+    const fs::path link = m_system / "dbqelmcd.swd";
+    for (const Case& c : cases) {
+        fs::remove(link);
+        fs::create_symlink(c.target, link);
+        const FileResult result = clearReadOnly(link);
+        EXPECT_FALSE(result.ok) << c.why;
+        EXPECT_NE(result.error.find(link.string()), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("symbolic link"), std::string::npos) << result.error;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.why;
+    }
+    EXPECT_EQ(statOf(readOnlyFile).st_mode & 07777, 0444u);
+    EXPECT_EQ(statOf(readOnlyFolder).st_mode & 07777, 0555u);
+    EXPECT_EQ(readFile(readOnlyFile), "root:x:0:0");
+}
+
 TEST_F(ShellFiles, ClearReadOnlyOfAMissingFileFailsNamingIt) {
     const fs::path missing = m_system / "missing.swd";
     const FileResult result = clearReadOnly(missing);

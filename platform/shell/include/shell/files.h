@@ -18,6 +18,7 @@ struct FileResult {
 FileResult copyFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Clears the read-only attribute ("attrib -r"): gives the owner write permission.
+// A symbolic link is not followed: it is refused, and the file it points to keeps its mode.
 FileResult clearReadOnly(const std::filesystem::path& file);
 
 } // namespace qelm::shell
