@@ -4,6 +4,7 @@
 // Takes no arguments. Exit codes: see preloader/preload.h.
 
 #include <preloader/preload.h>
+#include <preloader/setupfailure.h>
 
 #include <desktop/messagebox.h>
 #include <desktop/screen.h>
@@ -33,8 +34,8 @@ std::unique_ptr<QApplication> makeApplication(char* program) {
     return std::make_unique<QApplication>(argc, argv);
 }
 
-int reportFailure(const std::string& what) {
-    const std::string text = "setup did not finish: " + what + ".\nThe viewer was not started.";
+int reportFailure(const std::string& what, const std::string& detail) {
+    const std::string text = preloader::failureReport(what, detail);
     // Unattended, the box itself is written to standard error.
     if (!desktop::isUnattended())
         std::fprintf(stderr, "setup: %s\n", text.c_str());
@@ -47,10 +48,12 @@ int reportFailure(const std::string& what) {
 int main(int, char** argv) {
     const std::unique_ptr<QApplication> application = makeApplication(argv[0]);
     if (!application && !desktop::ensureApplication())
-        return reportFailure("no window system to show its window on");
+        return reportFailure("não há sistema de janelas em que mostrar a sua janela", {});
     try {
         return preloader::Main();
+    } catch (const preloader::SetupFailure& failure) {
+        return reportFailure(failure.what(), failure.detail());
     } catch (const std::exception& failure) {
-        return reportFailure(failure.what());
+        return reportFailure("um erro inesperado ocorreu", failure.what());
     }
 }

@@ -33,11 +33,15 @@ int offerReader(const std::string& appFolder) {
         messageBox("Sr. usuário este programa não pode ser iniciado", Buttons::Ok, Icon::Information, kUserNoticeTitle);
         return kExitDeclined;
     }
-    // Waited for, so that setup run again afterwards finds the reader.
-    const shell::ProcessResult installer =
-        shell::startProgram(appFolder + kReaderInstaller, {}, shell::WindowStyle::Normal, true);
+    // Waited for, so that setup run again afterwards finds the reader, and so
+    // that an installer that failed is not reported as done.
+    const std::string program = appFolder + kReaderInstaller;
+    const shell::ProcessResult installer = shell::startProgram(program, {}, shell::WindowStyle::Normal, true);
     if (!installer.started)
-        throw SetupFailure(installer.error);
+        throw SetupFailure("o instalador do leitor de PDF não pôde ser iniciado", installer.error);
+    if (installer.exitCode != 0)
+        throw SetupFailure("o instalador do leitor de PDF não terminou a instalação",
+                           program + " " + exitDescription(installer.exitCode));
     return kExitDone;
 }
 
@@ -60,7 +64,7 @@ std::string GetAcrobatPath() {
 int Main() {
     const std::string folder = programFolder();
     if (folder.empty())
-        throw SetupFailure("cannot find the folder of the running program (/proc/self/exe)");
+        throw SetupFailure("a pasta do programa não pôde ser lida", "/proc/self/exe");
     const std::string appFolder = applicationFolder(folder);
 
     if (GetAcrobatPath().empty())

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -44,9 +45,32 @@ void assembleCd(const fs::path& folder, const CdContent& content) {
 }
 
 std::string catalogueBytes(char seed) {
-    std::string bytes(kCatalogueSize, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(seed + i * 7 % 251);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+        throw std::runtime_error("cannot open a database in memory");
+    const char* schema = "CREATE TABLE diretorios (ID INTEGER PRIMARY KEY, codigo TEXT, descricao TEXT);"
+                         "CREATE TABLE subdiretorios (ID INTEGER PRIMARY KEY, ID_DIR INTEGER, codigo TEXT);"
+                         "CREATE TABLE arquivos (ID INTEGER PRIMARY KEY, ID_SUB INTEGER, nome TEXT);"
+                         "CREATE TABLE tabela_precos (codigo TEXT, servicos TEXT, unidade TEXT, preco REAL);"
+                         "CREATE TABLE tabela_materiais (codigo TEXT, material TEXT, unidade TEXT, preco REAL);"
+                         "CREATE TABLE filler (data BLOB);";
+    std::string filler(kCatalogueSize, '\0');
+    for (std::size_t i = 0; i < filler.size(); ++i)
+        filler[i] = static_cast<char>(seed + i * 7 % 251);
+    sqlite3_stmt* insert = nullptr;
+    bool built =
+        sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "INSERT INTO filler VALUES (?)", -1, &insert, nullptr) == SQLITE_OK &&
+        sqlite3_bind_blob(insert, 1, filler.data(), static_cast<int>(filler.size()), SQLITE_STATIC) == SQLITE_OK &&
+        sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_finalize(insert);
+    sqlite3_int64 size = 0;
+    unsigned char* image = built ? sqlite3_serialize(db, "main", &size, 0) : nullptr;
+    std::string bytes = image ? std::string(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size)) : "";
+    sqlite3_free(image);
+    sqlite3_close(db);
+    if (bytes.empty())
+        throw std::runtime_error("cannot build a catalogue image");
     return bytes;
 }
 

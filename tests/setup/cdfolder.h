@@ -18,7 +18,7 @@ struct CdContent {
 
 // The CD catalogue's modification time: 2001-05-04 18:13:20 UTC.
 inline constexpr std::time_t kCatalogueTime = 989000000;
-// Big enough that a copy can be stopped part way.
+// At least this big, so that a copy can be stopped part way.
 inline constexpr std::size_t kCatalogueSize = 512 * 1024;
 // The file the stand-in viewer appends a line to, in QELM_ROOT: its path, then
 // "hidden=" and QELM_HIDDEN as it saw it.
@@ -26,7 +26,8 @@ inline constexpr const char* kViewerRecord = "viewer-starts";
 
 void assembleCd(const std::filesystem::path& folder, const CdContent& content = {});
 
-// Bytes that differ from the CD catalogue's for another seed.
+// A catalogue file (an SQLite database with the five tables) whose bytes
+// differ from the CD catalogue's for another seed.
 std::string catalogueBytes(char seed);
 
 std::string readFile(const std::filesystem::path& file);

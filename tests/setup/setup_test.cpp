@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,6 +31,8 @@ constexpr const char* kAppPaths = "Software\\Microsoft\\Windows\\CurrentVersion\
 constexpr const char* kReaderQuestion = "[Aviso ao Usuário] Sr. Usuário, o programa Acrobat Reader 4.0 ou Superior "
                                         "não foi encontrado no seu sistema, Deseja Instalar-lo Agora?\n";
 constexpr const char* kCannotStart = "[Aviso ao Usuário] Sr. usuário este programa não pode ser iniciado\n";
+// The start of every failure report: the title, then what did not happen.
+constexpr const char* kFailure = "[setup] Sr. usuário, a instalação não pôde ser concluída: ";
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitDeclined = 2;
@@ -136,8 +142,11 @@ TEST_F(SetupTest, NoReaderAndYesWithoutTheInstallerIsReported) {
     fs::remove(cd("utils/ar500ptb"));
     const SetupRun result = run("yes");
     EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
-    const std::string report = "[setup] setup did not finish: cannot start " + cd("utils/ar500ptb").string();
+    const std::string report = std::string(kFailure) +
+                               "o instalador do leitor de PDF não pôde ser iniciado.\n(cannot start " +
+                               cd("utils/ar500ptb").string();
     EXPECT_EQ(result.errors.rfind(std::string(kReaderQuestion) + report, 0), 0u) << result.errors;
+    EXPECT_NE(result.errors.find("O programa não foi iniciado."), std::string::npos) << result.errors;
     EXPECT_FALSE(fs::exists(system("dbqelmcd.swd")));
     EXPECT_TRUE(viewerStarts().empty());
 }
@@ -306,7 +315,8 @@ TEST_F(SetupTest, CatalogueCopyFailingMidwayLeavesThePreviousFile) {
     // Writes stop at a quarter of the catalogue.
     const SetupRun result = run("yes", kCatalogueSize / 4);
     EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
-    EXPECT_EQ(result.errors.rfind("[setup] ", 0), 0u) << result.errors;
+    EXPECT_EQ(result.errors.rfind(std::string(kFailure) + "o arquivo dbqelmcd.swd não pôde ser copiado", 0), 0u)
+        << result.errors;
     EXPECT_NE(result.errors.find(system("dbqelmcd.swd").string()), std::string::npos) << result.errors;
     EXPECT_EQ(readFile(system("dbqelmcd.swd")), previous);
     EXPECT_EQ(modifiedTime(system("dbqelmcd.swd")), kCatalogueTime - 86400);
@@ -332,7 +342,7 @@ TEST_P(SetupMissingFileTest, FirstInstallFailsNamingTheFileAndStartsNothing) {
     registerReader("AcroRd32.exe", "/opt/reader");
     const SetupRun result = run();
     EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
-    EXPECT_EQ(result.errors.rfind("[setup] ", 0), 0u) << result.errors;
+    EXPECT_EQ(result.errors.rfind(kFailure, 0), 0u) << result.errors;
     EXPECT_NE(result.errors.find(cd(c.named).string()), std::string::npos) << result.errors;
     EXPECT_FALSE(fs::exists(system("halvik.so")));
     EXPECT_TRUE(viewerStarts().empty());
@@ -345,6 +355,236 @@ const MissingCase kMissingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cd, SetupMissingFileTest, ::testing::ValuesIn(kMissingCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A CD catalogue that is not a catalogue never takes the place of one.
+struct BadCatalogueCase {
+    const char* name;
+    std::function<void(const fs::path& catalogue)> make;
+    const char* fault;
+};
+
+void PrintTo(const BadCatalogueCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SetupBadCatalogueTest : public SetupTest, public ::testing::WithParamInterface<BadCatalogueCase> {};
+
+TEST_P(SetupBadCatalogueTest, IsReportedAndNeverInstalled) {
+    const BadCatalogueCase& c = GetParam();
+    assembleCd(m_cd);
+    fs::remove(cd("dbqelmcd.swd"));
+    c.make(cd("dbqelmcd.swd"));
+    registerReader("AcroRd32.exe", "/opt/reader");
+    const std::string passwords = readFile("/etc/passwd");
+    const fs::perms passwordsMode = fs::status("/etc/passwd").permissions();
+
+    // First with nothing installed, then over a good catalogue of another date.
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "over an installed catalogue" : "first installation");
+        const std::string good = catalogueBytes('g');
+        if (installed) {
+            writeFile(system("dbqelmcd.swd"), good);
+            setModifiedTime(system("dbqelmcd.swd"), kCatalogueTime - 86400);
+        }
+        const SetupRun result = run();
+        EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
+        const std::string what = std::string(kFailure) + "o catálogo dbqelmcd.swd do CD " + c.fault;
+        EXPECT_EQ(result.errors.rfind(what, 0), 0u) << result.errors;
+        EXPECT_NE(result.errors.find(cd("dbqelmcd.swd").string()), std::string::npos) << result.errors;
+        if (installed) {
+            EXPECT_NE(result.errors.find("o catálogo já instalado foi mantido"), std::string::npos) << result.errors;
+            EXPECT_EQ(readFile(system("dbqelmcd.swd")), good);
+            EXPECT_EQ(modifiedTime(system("dbqelmcd.swd")), kCatalogueTime - 86400);
+            expectOnlyFiles(m_root / "system", {"dbqelmcd.swd"});
+        } else {
+            EXPECT_FALSE(fs::exists(system("dbqelmcd.swd")));
+        }
+        EXPECT_FALSE(fs::exists(system("halvik.so")));
+        EXPECT_TRUE(viewerStarts().empty());
+    }
+    EXPECT_EQ(readFile("/etc/passwd"), passwords);
+    EXPECT_EQ(fs::status("/etc/passwd").permissions(), passwordsMode);
+}
+
+void sqliteWithout(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    setModifiedTime(file, kCatalogueTime + 3600);
+}
+
+const BadCatalogueCase kBadCatalogues[] = {
+    {"Empty",
+     [](const fs::path& file) {
+         writeFile(file, "");
+         setModifiedTime(file, kCatalogueTime + 3600); // newer than the installed one
+     },
+     "está vazio"},
+    {"LinkToPasswords", [](const fs::path& file) { fs::create_symlink("/etc/passwd", file); }, "é um link simbólico"},
+    {"NotSqlite",
+     [](const fs::path& file) {
+         writeFile(file, std::string(4096, 'x'));
+         setModifiedTime(file, kCatalogueTime + 3600);
+     },
+     "não é um banco de dados de catálogo"},
+    {"SqliteWithoutTheMaterials",
+     [](const fs::path& file) {
+         sqliteWithout(file, "CREATE TABLE diretorios (a); CREATE TABLE subdiretorios (a); CREATE TABLE arquivos (a);"
+                             "CREATE TABLE tabela_precos (a);");
+     },
+     "não tem a tabela tabela_materiais"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cd, SetupBadCatalogueTest, ::testing::ValuesIn(kBadCatalogues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The support library on the CD swapped for one the registration tool refuses.
+struct BadLibraryCase {
+    const char* name;
+    std::function<void(const fs::path& library)> make;
+};
+
+void PrintTo(const BadLibraryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A shared library of the system that is no component: it loads but has no
+// registration entry point.
+fs::path anotherLibrary() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&sqlite3_libversion), &info) == 0 || !info.dli_fname)
+        return {};
+    return fs::canonical(info.dli_fname);
+}
+
+const BadLibraryCase kBadLibraries[] = {
+    {"AnotherLibrary", [](const fs::path& library) { fs::copy_file(anotherLibrary(), library); }},
+    {"Truncated",
+     [](const fs::path& library) {
+         writeFile(library, readFile(QELM_SUPPORT_LIBRARY).substr(0, 100000));
+         fs::permissions(library, fs::perms::owner_all);
+     }},
+    {"NotALibrary", [](const fs::path& library) { writeFile(library, "not a library\n"); }},
+};
+
+class SetupBadLibraryTest : public SetupTest, public ::testing::WithParamInterface<BadLibraryCase> {
+protected:
+    void useBadLibrary() {
+        fs::remove(cd("halvik.so"));
+        GetParam().make(cd("halvik.so"));
+        setModifiedTime(cd("halvik.so"), kCatalogueTime + 86400);
+    }
+    void expectRegistrationFailed(const SetupRun& result) {
+        EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
+        const std::string what = std::string(kFailure) + "a biblioteca halvik.so não pôde ser registrada.\n(" +
+                                 system("regsvr32").string() + " /s " + system("halvik.so").string() + " terminou ";
+        EXPECT_NE(result.errors.find(what), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find("O programa não foi iniciado."), std::string::npos) << result.errors;
+    }
+};
+
+TEST_P(SetupBadLibraryTest, FirstInstallIsReportedAndLeavesNoLibrary) {
+    ASSERT_FALSE(anotherLibrary().empty());
+    assembleCd(m_cd);
+    useBadLibrary();
+    registerReader("AcroRd32.exe", "/opt/reader");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        const SetupRun result = run();
+        expectRegistrationFailed(result);
+        // Not left to pass for a current, installed library on the next run.
+        EXPECT_FALSE(fs::exists(system("halvik.so")));
+        EXPECT_EQ(registeredServer(), std::nullopt);
+        EXPECT_TRUE(viewerStarts().empty());
+    }
+}
+
+TEST_P(SetupBadLibraryTest, UpdateIsReportedAndKeepsTheRegisteredLibrary) {
+    assembleCd(m_cd);
+    registerReader("AcroRd32.exe", "/opt/reader");
+    ASSERT_EQ(run().exitCode, kExitDone);
+    const std::string good = readFile(system("halvik.so"));
+    const std::time_t installedTime = modifiedTime(system("halvik.so"));
+    useBadLibrary();
+
+    const SetupRun result = run();
+    expectRegistrationFailed(result);
+    EXPECT_EQ(readFile(system("halvik.so")), good);
+    EXPECT_EQ(modifiedTime(system("halvik.so")), installedTime);
+    EXPECT_EQ(registeredServer(), system("halvik.so").string());
+    expectOnlyFiles(m_root / "system", {"dbqelmcd.swd", "regsvr32", "halvik.so"});
+    EXPECT_EQ(viewerStarts().size(), 1u) << "only the first run starts the viewer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cd, SetupBadLibraryTest, ::testing::ValuesIn(kBadLibraries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupTest, BrokenInstalledLibraryIsReplacedThoughItCannotBeUnregistered) {
+    assembleCd(m_cd);
+    registerReader("AcroRd32.exe", "/opt/reader");
+    ASSERT_EQ(run().exitCode, kExitDone);
+    writeFile(system("halvik.so"), "broken\n");
+    setModifiedTime(system("halvik.so"), kCatalogueTime);
+
+    const SetupRun result = run();
+    EXPECT_EQ(result.exitCode, kExitDone) << result.errors;
+    EXPECT_NE(result.errors.find("setup: falha ignorada: " + system("regsvr32").string() + " /s /u"), std::string::npos)
+        << result.errors;
+    expectInstalled();
+    EXPECT_EQ(viewerStarts().size(), 2u);
+}
+
+struct InstallerCase {
+    const char* name;
+    const char* script; // the reader installer's stand-in
+    const char* ending;
+};
+
+void PrintTo(const InstallerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SetupFailingInstallerTest : public SetupTest, public ::testing::WithParamInterface<InstallerCase> {};
+
+TEST_P(SetupFailingInstallerTest, IsReportedNotTakenForDone) {
+    const InstallerCase& c = GetParam();
+    assembleCd(m_cd);
+    writeFile(cd("utils/ar500ptb"), c.script);
+    const SetupRun result = run("yes");
+    EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
+    const std::string report = std::string(kReaderQuestion) + kFailure +
+                               "o instalador do leitor de PDF não terminou a instalação.\n(" +
+                               cd("utils/ar500ptb").string() + " " + c.ending + ")\nO programa não foi iniciado.\n";
+    EXPECT_EQ(result.errors, report);
+    EXPECT_FALSE(fs::exists(system("dbqelmcd.swd")));
+    EXPECT_TRUE(viewerStarts().empty());
+}
+
+const InstallerCase kFailingInstallers[] = {
+    {"ExitsWithAnError", "#!/bin/sh\nexit 3\n", "terminou com o código 3"},
+    {"IsKilled", "#!/bin/sh\nkill -KILL $$\n", "terminou de forma anormal (sinal 9)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cd, SetupFailingInstallerTest, ::testing::ValuesIn(kFailingInstallers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupTest, ReadOnlyClearingLeavesWhatALinkedCatalogueNamesAlone) {
+    assembleCd(m_cd);
+    registerReader("AcroRd32.exe", "/opt/reader");
+    // A current catalogue, reached through a link in the system folder.
+    const fs::path elsewhere = m_base / "elsewhere.swd";
+    fs::copy_file(cd("dbqelmcd.swd"), elsewhere);
+    setModifiedTime(elsewhere, kCatalogueTime);
+    fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directories(m_root / "system");
+    fs::create_symlink(elsewhere, system("dbqelmcd.swd"));
+
+    const SetupRun result = run();
+    EXPECT_EQ(result.exitCode, kExitDone) << result.errors;
+    EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(system("dbqelmcd.swd")));
+}
 
 TEST_F(SetupTest, ReaderInstallerAloneRegistersTheReader) {
     assembleCd(m_cd);
