@@ -1,6 +1,7 @@
 #include <viewer/acentdecoder.h>
 #include <viewer/catalog.h>
 #include <viewer/groupsearch.h>
+#include <viewer/htmlattribute.h>
 #include <viewer/text.h>
 
 #include <shell/folders.h>
@@ -46,7 +47,8 @@ const char* iconOf(const std::string& type) {
 } // namespace
 
 std::string GroupSearch::documentLink(const dao::Recordset& rows) const {
-    return m_context.cAppPath + "arvore" + shell::kDirSep + fieldText(rows, "caminho") + fieldText(rows, "nome");
+    return quotedAttribute(m_context.cAppPath + "arvore" + shell::kDirSep + fieldText(rows, "caminho") +
+                           fieldText(rows, "nome"));
 }
 
 std::string GroupSearch::SearchDesc(std::string& cDescSearch) {
@@ -82,7 +84,7 @@ std::string GroupSearch::SearchDesc(std::string& cDescSearch) {
 
 std::string GroupSearch::ListSubFiles(const std::string& id, const std::string& code) {
     Catalog& catalog = m_context.catalog;
-    const std::string images = m_context.cAppPath + "imagens" + shell::kDirSep;
+    const std::string images = quotedAttribute(m_context.cAppPath + "imagens" + shell::kDirSep);
     const com::Variant key = keyValue(id);
     std::string list;
 
@@ -104,13 +106,13 @@ std::string GroupSearch::ListSubFiles(const std::string& id, const std::string& 
     rows = catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?", {prefix + "*", prefix + "00"});
     if (!rows.Eof())
         list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
-                "*" + fieldText(rows, "codigo") + "'>Tabela de Preços</a><br>";
+                quotedAttribute("*" + fieldText(rows, "codigo")) + "'>Tabela de Preços</a><br>";
     rows.Close();
 
     rows = catalog.query("SELECT * FROM subdiretorios WHERE ID=?", {key});
     if (!rows.Eof() && fieldNumber(rows, "materiais") == 1.0)
         list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
-                "#" + fieldText(rows, "codigo") + "'>Tabela de Materiais</a><br>";
+                quotedAttribute("#" + fieldText(rows, "codigo")) + "'>Tabela de Materiais</a><br>";
     rows.Close();
 
     rows = catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo='DP' ORDER BY codigo ASC", {key});

@@ -1,9 +1,11 @@
 #include "materialsform.h"
 
+#include <viewer/htmlattribute.h>
+
 namespace qelm::viewer {
 
 void appendMaterialsForm(PageText& page, const std::string& pagePath) {
-    page.line("<form method='get' action=" + pagePath + ">");
+    page.line("<form method='get' action=" + unquotedAttribute(pagePath) + ">");
     page.lines({
         "  <tr>",
         "    <td bgcolor='#000066' colspan='2' class='escuro'><b>&raquo; PESQUISA POR MATERIAL</b></td>",

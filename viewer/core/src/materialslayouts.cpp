@@ -2,32 +2,34 @@
 #include "materialsform.h"
 
 #include <viewer/catalog.h>
+#include <viewer/htmlattribute.h>
 #include <viewer/text.h>
 
 namespace qelm::viewer {
 
 namespace {
 
-// The address of a materials page for a code and a level.
+// The address of a materials page for a code and a level, as the value of a quoted link attribute.
 std::string link(const std::string& file, const std::string& code, double level) {
-    return file + "?" + code + "?n=" + text::integerText(level);
+    return quotedAttribute(file + "?" + code + "?n=" + text::integerText(level));
 }
 
+// The index links are written without quotes around the address.
 constexpr const char* kIndexTarget = "?M000000000?n=0>";
 
 void indexLinksLevel1(PageText& table, const std::string& file) {
     table.lines({"<tr>", "   <td width='85' align='center' class='escuro' bgcolor='#000066'>"})
-        .line("       <a class='escuro' href=" + file + kIndexTarget)
+        .line("       <a class='escuro' href=" + unquotedAttribute(file) + kIndexTarget)
         .lines({"           <b>M000000000</b>", "       </a>", "   </td>", "   <td class='escuro' bgcolor='#000066'>"})
-        .line("       <a class='escuro' href=" + file + kIndexTarget)
+        .line("       <a class='escuro' href=" + unquotedAttribute(file) + kIndexTarget)
         .lines({"           <b>ÍNDICE GERAL</b>", "       </a>", "   </td>", "</tr>"});
 }
 
 void indexLinksLevels2And3(PageText& table, const std::string& file) {
     table.lines({"<tr>", "   <td width='85' align='center' class='escuro' bgcolor='#000066'>"})
-        .line("      <a class='escuro' href=" + file + kIndexTarget)
+        .line("      <a class='escuro' href=" + unquotedAttribute(file) + kIndexTarget)
         .lines({"      <b>M000000000</b>", "      </a>", "   </td>", "   <td class='escuro' bgcolor='#000066'>"})
-        .line("       <a class='escuro' href=" + file + kIndexTarget)
+        .line("       <a class='escuro' href=" + unquotedAttribute(file) + kIndexTarget)
         .lines({"       <b>ÍNDICE GERAL</b>", "       </a>", "   </td>", "</tr>"});
 }
 

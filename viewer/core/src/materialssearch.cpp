@@ -2,6 +2,7 @@
 
 #include <viewer/acentdecoder.h>
 #include <viewer/catalog.h>
+#include <viewer/htmlattribute.h>
 #include <viewer/materialssearch.h>
 #include <viewer/pagefile.h>
 #include <viewer/pagetext.h>
@@ -79,7 +80,7 @@ void appendGroupRow(PageText& page, const dao::Recordset& rows) {
         return;
     const char* open = size <= 3 ? "      <b>" : size <= 5 ? "      <b><i>" : "      ";
     const char* close = size <= 3 ? "</b>" : size <= 5 ? "</i></b>" : "";
-    std::string anchor = "      <a class='claro' href='?" + code + target;
+    std::string anchor = "      <a class='claro' href='?" + quotedAttribute(code) + target;
     page.line("<tr>   <td align='center' bgcolor='#FFFFFF' class='claro'>" + anchor);
     page.line(open + code + close + "      </a>   </td>   <td colspan='3' bgcolor='#FFFFFF' class='claro'>" + anchor);
     page.piece(open + fieldText(rows, "material") + close +

@@ -4,6 +4,9 @@
 
 #include <dao/daoerror.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace qelm::viewer::test {
 namespace {
 
@@ -131,6 +134,121 @@ TEST_F(ViewerBadInput, PatternCharactersActAsTheEngineReadsThem) {
     EXPECT_NE(readBytes(core().SearchMT("", words, "preco")).find("M010101001"), std::string::npos);
     words = "cimento saco ##";
     EXPECT_NE(readBytes(core().SearchMT("", words, "preco")).find("M010101001"), std::string::npos);
+}
+
+// A catalogue value that holds quotes stays inside the attribute it is written
+// in: the page's tags carry only their own attributes, and the browser reads
+// the value back exactly as the catalogue holds it.
+struct AttributeCase {
+    const char* where;
+    std::string value;
+    const char* insert; // the row holding the value, its one parameter
+    std::function<std::string(ViewerCore& core)> page;
+    std::function<std::string(const std::string& sysDir, const std::string& value)> href;
+    const char* injected; // the attribute the value would have added
+};
+
+// Breaks out of a quoted value into an event attribute, in either quote.
+const std::string kBreakOut = "' onmouseover='alert(1)' title=\"&amp;\"";
+
+std::string searchByCode(ViewerCore& core) {
+    std::string code = "0101";
+    std::string words;
+    return core.SearchSM(code, words, "");
+}
+
+std::string materialsPage(ViewerCore& core, const char* code, const char* level) {
+    return core.CreateQueryAndShowTM(code, level);
+}
+
+std::string documentAt(const std::string&, const std::string& value) {
+    return "/cd/arvore/01/010100/" + value;
+}
+
+const AttributeCase kAttributeCases[] = {
+    {"arquivos.nome of a specification", "et010101.pdf" + kBreakOut,
+     "INSERT INTO arquivos (ID, ID_SUB, codigo, descricao, nome, caminho, tipo) "
+     "VALUES (200, 10, 'ET0101', 'Especificação', ?, '01/010100/', 'ET')",
+     searchByCode, documentAt, "onmouseover"},
+    {"arquivos.caminho of another document", "01/010100" + kBreakOut + "/",
+     "INSERT INTO arquivos (ID, ID_SUB, codigo, descricao, nome, caminho, tipo) "
+     "VALUES (201, 10, 'XX0101', 'Nota', 'xx.pdf', ?, 'XX')",
+     searchByCode, [](const std::string&, const std::string& v) { return "/cd/arvore/" + v + "xx.pdf"; },
+     "onmouseover"},
+    {"arquivos.nome of a drawing", "dp010101.pdf" + kBreakOut,
+     "INSERT INTO arquivos (ID, ID_SUB, codigo, descricao, nome, caminho, tipo) "
+     "VALUES (202, 10, 'DP0101', 'Portão', ?, '01/010100/', 'DP')",
+     searchByCode, documentAt, "onmouseover"},
+    {"tabela_precos.codigo of the price link", "010101" + kBreakOut,
+     "INSERT INTO tabela_precos (codigo, servicos, unidade, preco) VALUES (?, 'Barracão', 'm²', 10)", searchByCode,
+     [](const std::string&, const std::string& v) { return "*" + v; }, "onmouseover"},
+    {"subdiretorios.codigo of the materials link", "010150" + kBreakOut,
+     "INSERT INTO subdiretorios (ID, ID_DIR, codigo, descricao, materiais) VALUES (11, 1, ?, 'Hostil', 1)",
+     searchByCode, [](const std::string&, const std::string& v) { return "#" + v; }, "onmouseover"},
+    {"tabela_materiais.codigo on the general index", "M9" + kBreakOut + "0000000",
+     "INSERT INTO tabela_materiais (codigo, material) VALUES (?, 'Hostil')",
+     [](ViewerCore& core) { return materialsPage(core, "M000000000", "0"); },
+     [](const std::string& sys, const std::string& v) { return sys + "tm.html?" + v + "?n=1"; }, "onmouseover"},
+    {"tabela_materiais.codigo on a level-1 page", "M019" + kBreakOut + "00000",
+     "INSERT INTO tabela_materiais (codigo, material) VALUES (?, 'Hostil')",
+     [](ViewerCore& core) { return materialsPage(core, "M010000000", "1"); },
+     [](const std::string& sys, const std::string& v) { return sys + "tm.html?" + v + "?n=2"; }, "onmouseover"},
+    {"tabela_materiais.codigo on a level-2 page", "M01019" + kBreakOut + "000",
+     "INSERT INTO tabela_materiais (codigo, material) VALUES (?, 'Hostil')",
+     [](ViewerCore& core) { return materialsPage(core, "M010100000", "2"); },
+     [](const std::string& sys, const std::string& v) { return sys + "tm.html?" + v + "?n=3"; }, "onmouseover"},
+    // Only group codes of up to seven significant characters are linked: a short break-out.
+    {"tabela_materiais.codigo in the materials search", "M' x='0000",
+     "INSERT INTO tabela_materiais (codigo, material) VALUES (?, 'Hostil')",
+     [](ViewerCore& core) {
+         std::string words = "hostil";
+         return core.SearchMT("", words, "grupo");
+     },
+     [](const std::string&, const std::string& v) { return "?" + v + "?n=3"; }, "x"},
+};
+
+TEST_F(ViewerBadInput, CatalogueValuesStayInsideTheirAttributes) {
+    for (const AttributeCase& c : kAttributeCases) {
+        SCOPED_TRACE(c.where);
+        exec("DELETE FROM arquivos", {});
+        exec("DELETE FROM subdiretorios WHERE ID <> 10", {});
+        exec("DELETE FROM tabela_precos WHERE codigo <> '010100'", {});
+        exec("DELETE FROM tabela_materiais WHERE material = 'Hostil'", {});
+        exec(c.insert, {c.value});
+
+        const std::string page = readBytes(c.page(core()));
+        for (const PageAttribute& attribute : pageAttributes(page))
+            EXPECT_NE(attribute.name, c.injected) << "<" << attribute.tag << "> got " << attribute.name;
+        const std::vector<std::string> hrefs = attributeValues(page, "href");
+        EXPECT_NE(std::find(hrefs.begin(), hrefs.end(), c.href(sysDir(), c.value)), hrefs.end())
+            << "no link to " << c.href(sysDir(), c.value) << " in\n"
+            << page;
+    }
+}
+
+TEST_F(ViewerBadInput, APagePathWithBlanksAndQuotesStaysInsideItsUnquotedAttributes) {
+    const std::string folder = sysDir() + "pasta do sistema'>&\"x/";
+    std::filesystem::create_directories(folder);
+    support().sysDir = folder;
+    const std::string path = core().CreateQueryAndShowTM("M010000000", "1");
+    ASSERT_EQ(path, folder + "tm.html");
+    const std::string page = readBytes(path);
+    std::vector<PageAttribute> attributes = pageAttributes(page);
+    std::vector<std::string> actions;
+    std::vector<std::string> indexLinks;
+    for (const PageAttribute& attribute : attributes) {
+        if (attribute.tag == "form" && attribute.name == "action")
+            actions.push_back(attribute.value);
+        if (attribute.tag == "a" && attribute.name == "href" &&
+            attribute.value.find("?M000000000?n=0") != std::string::npos)
+            indexLinks.push_back(attribute.value);
+        EXPECT_TRUE(attribute.name != "do" && attribute.name != "sistema'") << attribute.name;
+    }
+    EXPECT_EQ(actions, std::vector<std::string>{path});
+    EXPECT_EQ(indexLinks, (std::vector<std::string>{path + "?M000000000?n=0", path + "?M000000000?n=0"}));
+    // The other links hold the path too, quoted.
+    const std::vector<std::string> hrefs = attributeValues(page, "href");
+    EXPECT_NE(std::find(hrefs.begin(), hrefs.end(), path + "?M010100000?n=2"), hrefs.end()) << page;
 }
 
 TEST_F(ViewerBadInput, NoSystemFolderOrAnUnwritableOneIsAClearError) {

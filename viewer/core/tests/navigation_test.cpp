@@ -5,6 +5,8 @@
 #include <viewer/navigator.h>
 #include <viewer/pagegenerators.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace qelm::viewer {
@@ -192,6 +194,75 @@ TEST_F(ViewerNavigation, AddressesBecomeTheirPages) {
     handlers.NavigateComplete2("file://" + page("sm.html") + "?codigo=99&botao_buscar=buscar");
     EXPECT_NE(readBytes(page("sm.html")).find(latin1("pelo código 99[..][..]:")), std::string::npos);
     EXPECT_EQ(navigator.addresses, (std::vector<std::string>{page("tp.html"), page("tm.html"), page("sm.html")}));
+}
+
+// A link of a generated page, as the browser hands it on: the value of the
+// href attribute, references decoded, resolved against the page's address.
+struct LinkCase {
+    const char* what;
+    std::function<std::string(ViewerCore& core)> page;
+    const char* href;  // the link followed, as the page's attribute reads
+    const char* lands; // the page written for it
+    const char* shows; // and a piece of it that only that page shows
+};
+
+const LinkCase kLinkCases[] = {
+    {"price link of the code search",
+     [](ViewerCore& core) {
+         std::string code = "0101";
+         std::string words;
+         return core.SearchSM(code, words, "");
+     },
+     "*010101", "tp.html", "<b>010101</b>"},
+    {"materials link of the code search",
+     [](ViewerCore& core) {
+         std::string code = "0101";
+         std::string words;
+         return core.SearchSM(code, words, "");
+     },
+     "#010100", "tm.html", "?M010000000?n=1'>M010000000</a>"},
+    {"group link of the general index", [](ViewerCore& core) { return core.CreateQueryAndShowTM("M000000000", "0"); },
+     "@tm.html?M010000000?n=1", "tm.html", "?M010100000?n=2'>M010100000</a>"},
+    {"index link of a level-1 page, without quotes",
+     [](ViewerCore& core) { return core.CreateQueryAndShowTM("M010000000", "1"); }, "@tm.html?M000000000?n=0",
+     "tm.html", "<b>M000000000</b>\r\n    </td>"},
+    {"group link of the materials search",
+     [](ViewerCore& core) {
+         std::string words = "cimentos";
+         return core.SearchMT("", words, "grupo");
+     },
+     "?M010100000?n=2", "tm.html", "?M010101000?n=3'>"},
+};
+
+TEST_F(ViewerNavigation, LinksOfTheGeneratedPagesLeadToThePagesTheyName) {
+    group(1, "01", "Serviços Preliminares");
+    subgroup(10, 1, "010100", "Canteiro de Obras", 1);
+    price("010100", "Canteiro", "", com::Variant::null());
+    price("010101", "Barracão", "m²", 10.0);
+    material("M010000000", "Aglomerantes");
+    material("M010100000", "Cimentos");
+    material("M010101000", "Cimento Portland");
+    for (const LinkCase& c : kLinkCases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.page(core());
+        // "@" stands for the system folder the pages are written in.
+        std::string href = c.href;
+        if (href[0] == '@')
+            href = sysDir() + href.substr(1);
+        const std::vector<std::string> hrefs = attributeValues(readBytes(path), "href");
+        ASSERT_NE(std::find(hrefs.begin(), hrefs.end(), href), hrefs.end()) << "the page links " << href;
+
+        // "?..." and "#..." go with the page's own address, "*..." with its folder.
+        const std::string url = href[0] == '/'                     ? "file://" + href
+                                : href[0] == '?' || href[0] == '#' ? "file://" + path + href
+                                                                   : "file://" + sysDir() + href;
+        RecordingNavigator navigator;
+        NavigationHandlers handlers(core(), navigator, support());
+        handlers.BeforeNavigate2(url);
+        handlers.NavigateComplete2(url);
+        EXPECT_EQ(navigator.addresses, std::vector<std::string>{page(c.lands)}) << url;
+        EXPECT_NE(readBytes(page(c.lands)).find(c.shows), std::string::npos) << url;
+    }
 }
 
 } // namespace

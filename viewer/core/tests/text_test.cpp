@@ -1,4 +1,5 @@
 #include <viewer/acentdecoder.h>
+#include <viewer/htmlattribute.h>
 #include <viewer/pagefile.h>
 #include <viewer/text.h>
 #include <viewer/viewererror.h>
@@ -35,6 +36,35 @@ TEST(ViewerAcentDecoder, DecodesOnlyTheUpperCaseLetterEscapes) {
         std::string text = c.in;
         EXPECT_EQ(ConvertAcentHexToDec(text), c.out) << c.in;
         EXPECT_EQ(text, c.out) << "the argument itself is decoded: " << c.in;
+    }
+}
+
+TEST(ViewerHtmlAttribute, WritesOnlyTheCharactersThatEndAValueAsReferences) {
+    struct Case {
+        const char* in;
+        const char* quoted;
+        const char* unquoted;
+    } cases[] = {
+        // Ordinary codes and paths come out as they went in.
+        {"*010101", "*010101", "*010101"},
+        {"/cd/arvore/01/010100/et010101.pdf", "/cd/arvore/01/010100/et010101.pdf", "/cd/arvore/01/010100/et010101.pdf"},
+        {"/root/system/tm.html?M010100000?n=2", "/root/system/tm.html?M010100000?n=2",
+         "/root/system/tm.html?M010100000?n=2"},
+        {"Ação=#%+;", "Ação=#%+;", "Ação=#%+;"},
+        {"", "", ""},
+        // A quote would end the value and let the rest be read as attributes.
+        {"a.pdf' onmouseover='alert(1)", "a.pdf&#39; onmouseover=&#39;alert(1)",
+         "a.pdf&#39;&#32;onmouseover=&#39;alert(1)"},
+        {"a\" b", "a&quot; b", "a&quot;&#32;b"},
+        // A reference already in the data stays data.
+        {"&amp;&#39;", "&amp;amp;&amp;#39;", "&amp;amp;&amp;#39;"},
+        {"<script>", "&lt;script>", "&lt;script&gt;"},
+        // Blanks and ">" end only a value without quotes.
+        {"a b\tc\nd\re\ff>", "a b\tc\nd\re\ff>", "a&#32;b&#9;c&#10;d&#13;e&#12;f&gt;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(quotedAttribute(c.in), c.quoted) << c.in;
+        EXPECT_EQ(unquotedAttribute(c.in), c.unquoted) << c.in;
     }
 }
 

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qelm::viewer {
 
@@ -98,6 +100,100 @@ inline std::string tableShell(std::string_view titleLine) {
         "marginwidth='5' marginheight='5'>",
         "<table width='100%' border='0' cellspacing='0' cellpadding='4'>",
     });
+}
+
+// One attribute of a tag of a page, its value with character references turned
+// back into characters, as the browser hands it on.
+struct PageAttribute {
+    std::string tag;
+    std::string name;
+    std::string value;
+};
+
+inline std::string decodedReferences(std::string_view value) {
+    static const std::pair<std::string_view, char> kNamed[] = {
+        {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'},   {"&gt;", '>'},   {"&#39;", '\''},
+        {"&#32;", ' '}, {"&#9;", '\t'},  {"&#10;", '\n'}, {"&#12;", '\f'}, {"&#13;", '\r'},
+    };
+    std::string out;
+    for (std::size_t i = 0; i < value.size();) {
+        bool replaced = false;
+        for (const auto& [reference, character] : kNamed) {
+            if (value.substr(i, reference.size()) == reference) {
+                out += character;
+                i += reference.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += value[i++];
+    }
+    return out;
+}
+
+// The attributes of every start tag of a page, split as an HTML tokenizer
+// splits them: a value ends at its closing quote, or without quotes at a blank
+// or ">". Comments and end tags are skipped.
+inline std::vector<PageAttribute> pageAttributes(std::string_view page) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::vector<PageAttribute> attributes;
+    std::size_t i = 0;
+    while ((i = page.find('<', i)) != std::string_view::npos) {
+        if (page.substr(i, 4) == "<!--") {
+            std::size_t end = page.find("-->", i + 4);
+            i = end == std::string_view::npos ? page.size() : end + 3;
+            continue;
+        }
+        if (i + 1 >= page.size() || !letter(page[i + 1])) {
+            ++i;
+            continue;
+        }
+        std::size_t at = i + 1;
+        std::string tag;
+        while (at < page.size() && !blank(page[at]) && page[at] != '>' && page[at] != '/')
+            tag += page[at++];
+        while (at < page.size() && page[at] != '>') {
+            if (blank(page[at]) || page[at] == '/') {
+                ++at;
+                continue;
+            }
+            std::string name;
+            while (at < page.size() && !blank(page[at]) && page[at] != '=' && page[at] != '>' && page[at] != '/')
+                name += page[at++];
+            while (at < page.size() && blank(page[at]))
+                ++at;
+            std::string value;
+            if (at < page.size() && page[at] == '=') {
+                ++at;
+                while (at < page.size() && blank(page[at]))
+                    ++at;
+                if (at < page.size() && (page[at] == '\'' || page[at] == '"')) {
+                    char quote = page[at++];
+                    std::size_t end = page.find(quote, at);
+                    end = end == std::string_view::npos ? page.size() : end;
+                    value = page.substr(at, end - at);
+                    at = end + 1;
+                } else {
+                    while (at < page.size() && !blank(page[at]) && page[at] != '>')
+                        value += page[at++];
+                }
+            }
+            attributes.push_back({tag, name, decodedReferences(value)});
+        }
+        i = at;
+    }
+    return attributes;
+}
+
+// The values of the named attribute across the page, in order.
+inline std::vector<std::string> attributeValues(std::string_view page, std::string_view name) {
+    std::vector<std::string> values;
+    for (const PageAttribute& attribute : pageAttributes(page))
+        if (attribute.name == name)
+            values.push_back(attribute.value);
+    return values;
 }
 
 class ViewerFixture : public ::testing::Test {
