@@ -4,6 +4,7 @@
 #include <qelmcat/error.h>
 #include <qelmcat/schema.h>
 #include <qelmcat/sqlitefile.h>
+#include <qelmcat/workingcopy.h>
 
 #include <sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -191,14 +193,22 @@ void createCatalogue(const std::filesystem::path& file) {
 
 std::size_t importCsv(const std::filesystem::path& file, std::string_view table, const std::filesystem::path& csv) {
     std::string_view name = knownTable(table);
-    SqliteFile db(file, SqliteFile::Mode::ReadWrite);
-    std::vector<Column> columns = tableColumns(db, name);
     std::string text = readFile(csv);
+    std::unique_ptr<WorkingCopy> copy;
     try {
+        copy = std::make_unique<WorkingCopy>(file);
+    } catch (const CatalogueError& error) {
+        throw CatalogueError(std::string(error.what()) + "; nothing was imported");
+    }
+    try {
+        SqliteFile& db = copy->file();
+        std::vector<Column> columns = tableColumns(db, name);
         std::vector<CsvRecord> records = parseCsv(text);
         if (records.empty())
             throw CatalogueError("line 1: no header line (the CSV file is empty)");
-        return insertRows(db, name, columns, records);
+        std::size_t rows = insertRows(db, name, columns, records);
+        copy->replaceCatalogue();
+        return rows;
     } catch (const CatalogueError& error) {
         throw CatalogueError(csv.string() + ": " + error.what() + "; nothing was imported");
     }

@@ -1,6 +1,7 @@
 #include <qelmcat/samplebuilder.h>
 
 #include "documentfiles.h"
+#include "stagingfolder.h"
 
 #include <qelmcat/catalogue.h>
 #include <qelmcat/error.h>
@@ -329,19 +330,12 @@ SampleCounts buildSample(const std::filesystem::path& dir, int scale) {
     std::filesystem::create_directories(dir, error);
     if (!std::filesystem::is_directory(dir, error))
         throw CatalogueError("cannot create folder " + dir.string());
-    std::filesystem::path catalogue = dir / kCatalogueName;
-    std::filesystem::remove(catalogue, error);
-    // An earlier sample's documents go too, so that no file outlives its row.
-    std::filesystem::remove_all(dir / "arvore", error);
-    if (error)
-        throw CatalogueError("cannot remove the earlier " + (dir / "arvore").string() + ": " + error.message());
-    createCatalogue(catalogue);
-    try {
-        return SampleBuilder(dir, scale).build();
-    } catch (...) {
-        std::filesystem::remove(catalogue, error);
-        throw;
-    }
+    // Built beside the earlier sample, which stays whole until the new one is complete.
+    StagingFolder staging(dir);
+    createCatalogue(staging.path() / kCatalogueName);
+    SampleCounts counts = SampleBuilder(staging.path(), scale).build();
+    staging.swapInto(dir, std::string(kCatalogueName), "arvore");
+    return counts;
 }
 
 } // namespace qelm::qelmcat

@@ -189,6 +189,73 @@ TEST_F(QelmcatCatalogue, BadImportsChangeNothingAndSayWhy) {
     }
 }
 
+std::string materialsCsv(int first, int count) {
+    std::string text = "codigo,material,unidade,preco\n";
+    for (int i = first; i < first + count; ++i)
+        text += "M" + std::to_string(100000000 + i) + ",Material número " + std::to_string(i) +
+                " com uma descrição comprida,un," + std::to_string(i) + ".5\n";
+    return text;
+}
+
+struct FullDiskCase {
+    const char* why;
+    int rowsBefore;   // rows the catalogue holds
+    int rowsImported; // rows the import adds
+    bool roomAfter;   // whether a small import fits afterwards
+};
+
+TEST_F(QelmcatCatalogue, ImportOnAFullDiskLeavesTheCatalogueFileAsItWas) {
+    const FullDiskCase cases[] = {
+        {"the new rows fill the disk", 3000, 40000, true},
+        {"the working copy does not fit beside the catalogue", 5000, 1, false},
+    };
+    for (const FullDiskCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.reason();
+        // Filled elsewhere, then brought onto the small disk.
+        const std::filesystem::path filled = file("filled.swd");
+        std::filesystem::remove(filled);
+        createCatalogue(filled);
+        importCsv(filled, "tabela_materiais", csv(materialsCsv(0, c.rowsBefore)));
+        const std::filesystem::path db = disk.path() / "dbqelmcd.swd";
+        std::filesystem::copy_file(filled, db);
+        const std::string before = exported(db, "tabela_materiais");
+
+        try {
+            importCsv(db, "tabela_materiais", csv(materialsCsv(c.rowsBefore, c.rowsImported)));
+            ADD_FAILURE() << "imported";
+        } catch (const CatalogueError& error) {
+            EXPECT_NE(std::string(error.what()).find("disk is full"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("nothing was imported"), std::string::npos) << error.what();
+        }
+        // The file alone holds the catalogue: no journal, no copy left beside it.
+        EXPECT_EQ(test::folderNames(disk.path()), std::vector<std::string>{"dbqelmcd.swd"});
+        EXPECT_EQ(test::integrityOfTheFileAlone(db), "ok");
+        EXPECT_EQ(exported(db, "tabela_materiais"), before);
+        if (c.roomAfter) {
+            EXPECT_EQ(importCsv(db, "tabela_materiais", csv(materialsCsv(c.rowsBefore, 2))), 2u);
+            EXPECT_EQ(queryCount(db, "SELECT count(*) FROM tabela_materiais"), c.rowsBefore + 2);
+            EXPECT_EQ(test::folderNames(disk.path()), std::vector<std::string>{"dbqelmcd.swd"});
+        }
+    }
+}
+
+TEST_F(QelmcatCatalogue, ImportKeepsTheFileItsModeAndWhatALinkNames) {
+    const std::filesystem::path db = created("real.swd");
+    std::filesystem::permissions(db, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(db, file("link.swd"));
+    importCsv(file("link.swd"), "diretorios", csv("ID,codigo\n1,01\n"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file("link.swd")));
+    EXPECT_EQ(queryRows(db, "SELECT codigo FROM diretorios"), std::vector<std::string>{"01"});
+    EXPECT_EQ(std::filesystem::status(db).permissions(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
+    EXPECT_EQ(test::folderNames(m_dir.path()), (std::vector<std::string>{"in0.csv", "link.swd", "real.swd"}));
+}
+
 TEST_F(QelmcatCatalogue, MissingOrForeignFilesAreReported) {
     auto expectError = [](auto&& action, const std::string& message) {
         try {

@@ -2,6 +2,7 @@
 #include "samplechecks.h"
 #include "testsupport.h"
 
+#include <qelmcat/catalogue.h>
 #include <qelmcat/error.h>
 #include <qelmcat/samplebuilder.h>
 
@@ -60,6 +61,33 @@ TEST_F(QelmcatSample, ReplacesAnEarlierSample) {
     test::SampleStats stats = test::sampleStats(m_dir.path() / "dbqelmcd.swd");
     EXPECT_EQ(stats.generalGroups, 12);
     test::expectWellFormedSample(m_dir.path());
+}
+
+TEST_F(QelmcatSample, ReplacesTheEarlierDocumentsAndLeavesNothingBehind) {
+    buildSample(m_dir.path(), 1);
+    test::writeFile(m_dir.path() / "arvore" / "stale.pdf", "an earlier sample's document");
+    test::writeFile(m_dir.path() / "index.html", "<html></html>");
+    buildSample(m_dir.path(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path() / "arvore" / "stale.pdf"));
+    EXPECT_EQ(test::readFile(m_dir.path() / "index.html"), "<html></html>");
+    EXPECT_EQ(test::folderNames(m_dir.path()), (std::vector<std::string>{"arvore", "dbqelmcd.swd", "index.html"}));
+}
+
+TEST_F(QelmcatSample, ABuildThatFailsLeavesTheEarlierSampleWhole) {
+    test::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    // An earlier sample small enough for the disk; a new one is not.
+    const std::filesystem::path catalogue = disk.path() / "dbqelmcd.swd";
+    createCatalogue(catalogue);
+    std::filesystem::create_directories(disk.path() / "arvore" / "01");
+    test::writeFile(disk.path() / "arvore" / "01" / "et0101.pdf", "earlier document");
+    const std::string earlier = test::readFile(catalogue);
+
+    EXPECT_THROW(buildSample(disk.path(), 1), CatalogueError);
+    EXPECT_EQ(test::readFile(catalogue), earlier);
+    EXPECT_EQ(test::readFile(disk.path() / "arvore" / "01" / "et0101.pdf"), "earlier document");
+    EXPECT_EQ(test::folderNames(disk.path()), (std::vector<std::string>{"arvore", "dbqelmcd.swd"}));
 }
 
 TEST_F(QelmcatSample, ScaleTwoDoublesGroupsSubgroupsPricesAndMaterials) {

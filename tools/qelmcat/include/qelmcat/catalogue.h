@@ -15,7 +15,9 @@ void createCatalogue(const std::filesystem::path& file);
 // Appends the rows of a UTF-8 CSV file whose header line names some of the table's columns
 // (any order, without regard to case). An empty cell is Null in a number column and the
 // empty text in a text column. All rows or none: the first row that does not fit stops the
-// import with its line number. Returns the number of rows added.
+// import with its line number. The rows go into a copy of the catalogue that replaces it
+// only when all are in, so a failure (a full disk too) leaves the catalogue file as it was.
+// Returns the number of rows added.
 std::size_t importCsv(const std::filesystem::path& file, std::string_view table, const std::filesystem::path& csv);
 
 // Writes the table as CSV: a header of all its columns, then every row in storage order,

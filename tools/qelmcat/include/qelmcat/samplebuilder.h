@@ -24,7 +24,8 @@ int maxSampleScale();
 // Writes the sample CD content into dir: the catalogue "dbqelmcd.swd" and the documents
 // below "arvore". scale copies the general groups with their subgroups and price rows (the
 // documents stay with the first copy) and multiplies the materials items. An earlier sample in dir (its catalogue and
-// its "arvore" folder) is replaced; nothing else in dir is touched.
+// its "arvore" folder) is replaced once the new one is complete, so a build that fails (a full disk) leaves it
+// whole; nothing else in dir is touched.
 SampleCounts buildSample(const std::filesystem::path& dir, int scale);
 
 } // namespace qelm::qelmcat
