@@ -10,8 +10,6 @@
 #include <desktop/messagebox.h>
 #include <shell/process.h>
 
-#include <cstdio>
-
 namespace qelm::preloader {
 
 namespace {
@@ -47,9 +45,11 @@ int offerReader(const std::string& appFolder) {
 
 void startViewer(const std::string& appFolder) {
     const shell::ProcessResult viewer = shell::startProgram(appFolder + kViewer, {}, shell::WindowStyle::Normal);
-    // Failures are ignored from here on; a word for whoever reads the terminal.
+    // Not passed over in silence: setup would end as if the viewer were running.
     if (!viewer.started)
-        std::fprintf(stderr, "setup: %s\n", viewer.error.c_str());
+        throw SetupFailure(std::string("o programa ") + kViewer +
+                               " não pôde ser iniciado; o que ele precisa já foi instalado",
+                           viewer.error);
 }
 
 } // namespace

@@ -586,6 +586,21 @@ TEST_F(SetupTest, ReadOnlyClearingLeavesWhatALinkedCatalogueNamesAlone) {
     EXPECT_TRUE(fs::is_symlink(system("dbqelmcd.swd")));
 }
 
+TEST_F(SetupTest, AViewerThatCannotBeStartedIsReportedAfterTheInstallation) {
+    assembleCd(m_cd);
+    registerReader("AcroRd32.exe", "/opt/reader");
+    fs::permissions(cd("qelmview"), fs::perms::owner_read | fs::perms::group_read);
+    const SetupRun result = run();
+    EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
+    const std::string what =
+        std::string(kFailure) +
+        "o programa qelmview não pôde ser iniciado; o que ele precisa já foi instalado.\n(cannot start " +
+        cd("qelmview").string() + ": Permission denied)\n";
+    EXPECT_EQ(result.errors.rfind(what, 0), 0u) << result.errors;
+    expectInstalled();
+    EXPECT_TRUE(viewerStarts().empty());
+}
+
 TEST_F(SetupTest, ReaderInstallerAloneRegistersTheReader) {
     assembleCd(m_cd);
     const SetupRun result = runUnattended(cd("utils/ar500ptb"), m_root, "yes");
