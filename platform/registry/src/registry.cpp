@@ -68,8 +68,11 @@ LONG failed(Session& s, const std::filesystem::path& file, const std::string& re
 
 LONG currentHive(Session& s, Hive*& hive) {
     const std::filesystem::path root = shell::rootFolder();
-    if (root.empty())
-        return failed(s, "$QELM_ROOT/registry.db", "the folder $QELM_ROOT cannot be created");
+    if (root.empty()) {
+        const char* configured = std::getenv("QELM_ROOT");
+        const std::string folder = configured && *configured ? configured : "$QELM_ROOT";
+        return failed(s, std::filesystem::path(folder) / "registry.db", "the folder " + folder + " cannot be created");
+    }
     const std::filesystem::path file = root / "registry.db";
     struct stat info {};
     const bool present = ::stat(file.c_str(), &info) == 0;
