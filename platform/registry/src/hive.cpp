@@ -159,6 +159,8 @@ LONG Hive::open() {
     if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return bad();
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (LONG result = checkContents(); result != ERROR_SUCCESS)
+        return result;
     // Switching a new file to WAL needs a lock that the busy handler does not
     // wait for; another process creating the hive at the same moment is waited
     // out here. Any other failure (a file that is no database) is final.
@@ -184,26 +186,30 @@ LONG Hive::createSchema() {
     Transaction transaction(*this, true);
     if (LONG begun = transaction.begun(); begun != ERROR_SUCCESS)
         return begun;
-    // Another program's database is not made into a hive by adding tables to it.
-    Statement foreign(prepared(R"(SELECT name FROM sqlite_master WHERE type = 'table'
-                                  AND name NOT IN ('keys', 'values') AND name NOT LIKE 'sqlite\_%' ESCAPE '\' LIMIT 1)"));
-    if (!foreign)
-        return bad();
-    const int step = foreign.step();
-    if (step == SQLITE_ROW)
-        return bad("it is a database of another kind (table \"" + columnText(foreign.get(), 0) +
-                   "\"), not a registry hive");
-    if (step != SQLITE_DONE)
-        return bad();
-    if (!execute(kSchema))
-        return bad();
-    return transaction.finish(checkSchema());
+    return transaction.finish(execute(kSchema) ? ERROR_SUCCESS : bad());
 }
 
-// Tables of the right names may still have other columns.
-LONG Hive::checkSchema() {
-    for (const char* probe :
-         {"SELECT id, parent, name FROM keys LIMIT 0", R"(SELECT key, name, type, data FROM "values" LIMIT 0)"}) {
+// Another program's database is not made into a hive by adding tables to it,
+// nor switched to another journal: what the file holds is asked before
+// anything is written.
+LONG Hive::checkContents() {
+    Statement tables(prepared(R"(SELECT name FROM sqlite_master WHERE type = 'table'
+                                 AND name NOT LIKE 'sqlite\_%' ESCAPE '\')"));
+    if (!tables)
+        return bad();
+    std::vector<std::string> names;
+    int step = SQLITE_ROW;
+    while ((step = tables.step()) == SQLITE_ROW)
+        names.push_back(columnText(tables.get(), 0));
+    if (step != SQLITE_DONE)
+        return bad();
+    for (const std::string& name : names) {
+        const char* probe = name == "keys"     ? "SELECT id, parent, name FROM keys LIMIT 0"
+                            : name == "values" ? R"(SELECT key, name, type, data FROM "values" LIMIT 0)"
+                                               : nullptr;
+        if (!probe)
+            return bad("it is a database of another kind (table \"" + name + "\"), not a registry hive");
+        // Tables of the right names may still have other columns.
         sqlite3_stmt* statement = nullptr;
         const int result = sqlite3_prepare_v2(m_db, probe, -1, &statement, nullptr);
         sqlite3_finalize(statement);

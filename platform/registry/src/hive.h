@@ -68,7 +68,7 @@ private:
     class Statement;
 
     LONG createSchema();
-    LONG checkSchema();
+    LONG checkContents();
     LONG childOf(KeyId parent, std::string_view name, KeyId& child);
     LONG walk(KeyId parent, const std::vector<std::string>& names, KeyId& found);
     LONG hasChildren(KeyId key, bool& any);
