@@ -420,22 +420,27 @@ LONG Hive::deleteValue(KeyId key, std::string_view name) {
     return transaction.finish(sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
 }
 
-LONG Hive::loadSubKeys(KeyId key, std::vector<std::string>& names) {
-    Statement select(prepared("SELECT name FROM keys WHERE parent = ?1 ORDER BY name"));
+LONG Hive::loadSubKeys(KeyId key, DWORD offset, std::int64_t limit, std::vector<std::string>& names) {
+    Statement select(prepared("SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT ?2 OFFSET ?3"));
     if (!select)
         return bad();
     sqlite3_bind_int64(select.get(), 1, key);
+    sqlite3_bind_int64(select.get(), 2, limit);
+    sqlite3_bind_int64(select.get(), 3, offset);
     int step = SQLITE_ROW;
     while ((step = select.step()) == SQLITE_ROW)
         names.push_back(columnText(select.get(), 0));
     return step == SQLITE_DONE ? ERROR_SUCCESS : bad();
 }
 
-LONG Hive::loadValues(KeyId key, std::vector<StoredValue>& values) {
-    Statement select(prepared(R"(SELECT name, type, data FROM "values" WHERE key = ?1 ORDER BY name)"));
+LONG Hive::loadValues(KeyId key, DWORD offset, std::int64_t limit, std::vector<StoredValue>& values) {
+    Statement select(
+        prepared(R"(SELECT name, type, data FROM "values" WHERE key = ?1 ORDER BY name LIMIT ?2 OFFSET ?3)"));
     if (!select)
         return bad();
     sqlite3_bind_int64(select.get(), 1, key);
+    sqlite3_bind_int64(select.get(), 2, limit);
+    sqlite3_bind_int64(select.get(), 3, offset);
     int step = SQLITE_ROW;
     while ((step = select.step()) == SQLITE_ROW)
         values.push_back({columnText(select.get(), 0), static_cast<DWORD>(sqlite3_column_int64(select.get(), 1)),
@@ -443,17 +448,20 @@ LONG Hive::loadValues(KeyId key, std::vector<StoredValue>& values) {
     return step == SQLITE_DONE ? ERROR_SUCCESS : bad();
 }
 
-// Reads the whole list when a walk starts or its snapshot is out of date; in
-// between every index is served from the snapshot.
+// The index-th item through a handle's snapshot: served from it when the
+// whole list is current; the whole list read when a walk on this handle goes
+// on; otherwise only the one row, which starts a walk.
 template <class Item, class Load>
 LONG itemAt(KeyId key, DWORD index, Snapshot<Item>& snapshot, std::uint64_t writes, Load load, const Item*& item) {
-    if (index == 0 || !snapshot.current(key, writes)) {
-        snapshot = Snapshot<Item>{key, writes, false, {}};
-        if (LONG result = load(snapshot.items); result != ERROR_SUCCESS) {
-            snapshot.items.clear();
+    using Phase = typename Snapshot<Item>::Phase;
+    const bool goesOn = index > 0 && snapshot.phase != Phase::Empty && snapshot.of(key, writes);
+    if (!(goesOn && snapshot.phase == Phase::Whole)) {
+        const bool whole = goesOn;
+        snapshot = Snapshot<Item>{key, writes, whole ? Phase::Whole : Phase::Started, whole ? 0 : index, {}};
+        if (LONG result = load(snapshot.first, whole ? -1 : 1, snapshot.items); result != ERROR_SUCCESS) {
+            snapshot = Snapshot<Item>{};
             return result;
         }
-        snapshot.loaded = true;
     }
     item = snapshot.at(index);
     return item ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
@@ -467,7 +475,10 @@ LONG Hive::subKeyAt(KeyId key, DWORD index, Snapshot<std::string>& snapshot, con
     LONG result = walk(key, {}, found);
     if (result == ERROR_SUCCESS)
         result = itemAt(
-            key, index, snapshot, m_writes, [&](std::vector<std::string>& names) { return loadSubKeys(key, names); },
+            key, index, snapshot, m_writes,
+            [&](DWORD offset, std::int64_t limit, std::vector<std::string>& names) {
+                return loadSubKeys(key, offset, limit, names);
+            },
             name);
     return transaction.finish(result);
 }
@@ -480,7 +491,10 @@ LONG Hive::valueAt(KeyId key, DWORD index, Snapshot<StoredValue>& snapshot, cons
     LONG result = walk(key, {}, found);
     if (result == ERROR_SUCCESS)
         result = itemAt(
-            key, index, snapshot, m_writes, [&](std::vector<StoredValue>& values) { return loadValues(key, values); },
+            key, index, snapshot, m_writes,
+            [&](DWORD offset, std::int64_t limit, std::vector<StoredValue>& values) {
+                return loadValues(key, offset, limit, values);
+            },
             value);
     return transaction.finish(result);
 }

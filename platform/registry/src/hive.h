@@ -55,8 +55,7 @@ public:
     LONG deleteValue(KeyId key, std::string_view name);
 
     // The index-th sub-key or value in order of name, without regard to case,
-    // through the snapshot of the handle that asks: index 0 reads the list
-    // anew, a later index reads it only when the snapshot is not current.
+    // through the snapshot of the handle that asks (see snapshot.h).
     LONG subKeyAt(KeyId key, DWORD index, Snapshot<std::string>& snapshot, const std::string*& name);
     LONG valueAt(KeyId key, DWORD index, Snapshot<StoredValue>& snapshot, const StoredValue*& value);
 
@@ -72,8 +71,9 @@ private:
     LONG childOf(KeyId parent, std::string_view name, KeyId& child);
     LONG walk(KeyId parent, const std::vector<std::string>& names, KeyId& found);
     LONG hasChildren(KeyId key, bool& any);
-    LONG loadSubKeys(KeyId key, std::vector<std::string>& names);
-    LONG loadValues(KeyId key, std::vector<StoredValue>& values);
+    // Up to limit rows (-1: all) from the offset-th, in order of name.
+    LONG loadSubKeys(KeyId key, DWORD offset, std::int64_t limit, std::vector<std::string>& names);
+    LONG loadValues(KeyId key, DWORD offset, std::int64_t limit, std::vector<StoredValue>& values);
     LONG writeKey(const KeyContent& content);
     bool execute(const char* sql);
     sqlite3_stmt* prepared(const char* sql);

@@ -138,8 +138,8 @@ template <class Action> LONG withKey(HKEY handle, Action action) {
 
 // A walk under way (index > 0) goes on from the handle's snapshot without
 // touching the disk while the hive is the one of the same root and this
-// process has not written since the walk began; nullptr sends the call the
-// long way.
+// process has not written since the list was read; nullptr sends the call
+// the long way.
 template <class Item>
 const Item* nextOfWalk(Session& s, HKEY handle, DWORD index, Snapshot<Item> EnumerationCache::*list) {
     if (index == 0 || !s.hive || rootSetting() != s.setting)

@@ -1,10 +1,12 @@
 #pragma once
 
-// The sub-keys or values of one key as one walk over them sees them: read
-// whole, in index order, by one statement when the walk starts (index 0),
-// then served from memory for the following indexes until this process
-// writes to the hive. A walk over n entries costs one query, not n queries
-// that each skip up to n rows; and it sees the key as it stood at its start.
+// The sub-keys or values of one key as a walk over them through one handle
+// sees them. The first index asked reads only its own row, as a single look
+// (is there a sub-key?) needs no more; the next index on the same handle
+// reads the whole list, in index order, by one statement, and the indexes
+// after it are served from memory until this process writes to the hive.
+// A walk over n entries so costs two queries, not n queries that each skip
+// up to n rows.
 
 #include <registry/registry.h>
 
@@ -23,14 +25,20 @@ struct StoredValue {
 };
 
 template <class Item> struct Snapshot {
+    enum class Phase { Empty, Started, Whole };
+
     KeyId key = 0;
     std::uint64_t writes = 0; // the connection's write count when it was read
-    bool loaded = false;
+    Phase phase = Phase::Empty;
+    DWORD first = 0; // the index of items[0]
     std::vector<Item> items;
 
-    // Whether a walk under way may go on with it.
-    bool current(KeyId of, std::uint64_t writesNow) const { return loaded && key == of && writes == writesNow; }
-    const Item* at(DWORD index) const { return index < items.size() ? &items[index] : nullptr; }
+    bool of(KeyId which, std::uint64_t writesNow) const { return key == which && writes == writesNow; }
+    // Whether the whole list is at hand and still current.
+    bool current(KeyId which, std::uint64_t writesNow) const { return phase == Phase::Whole && of(which, writesNow); }
+    const Item* at(DWORD index) const {
+        return index >= first && index - first < items.size() ? &items[index - first] : nullptr;
+    }
 };
 
 // What one open handle has read of its key.
