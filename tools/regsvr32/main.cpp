@@ -6,8 +6,10 @@
 // self-registering or lacks the entry point, 5 the entry point failed.
 
 #include <com/comerror.h>
+#include <com/libraryfile.h>
 #include <com/server.h>
 #include <desktop/messagebox.h>
+#include <registry/registry.h>
 
 #include <dlfcn.h>
 
@@ -87,11 +89,25 @@ private:
     bool m_silent;
 };
 
+// Why the registry cannot be used, when that is why an entry point failed;
+// empty when the registry opens.
+std::string registryProblem() {
+    namespace reg = qelm::registry;
+    reg::HKEY root = 0;
+    if (reg::RegOpenKeyA(reg::HKEY_CLASSES_ROOT, nullptr, &root) != reg::ERROR_BADDB)
+        return {};
+    return "\n" + reg::registryFailure() + ".";
+}
+
 int registerLibrary(const std::string& library, bool unregister, const Reporter& reporter) {
     const char* entryName = unregister ? qelm::com::kDllUnregisterServer : qelm::com::kDllRegisterServer;
     std::error_code ignored;
     const std::string path = std::filesystem::absolute(library, ignored).lexically_normal().string();
 
+    if (const std::string problem = qelm::com::libraryFileProblem(path); !problem.empty()) {
+        reporter.failure("The library \"" + library + "\" could not be loaded: the file " + problem);
+        return 3;
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
@@ -110,8 +126,9 @@ int registerLibrary(const std::string& library, bool unregister, const Reporter&
                          " entry point was not found.\nThis file can not be registered.");
         exitCode = 4;
     } else if (qelm::com::HRESULT result = entry(); qelm::com::failed(result)) {
-        reporter.failure(std::string(entryName) + " in " + library + " failed.\nReturn code was: " +
-                         qelm::com::hresultHex(result) + " (" + qelm::com::comErrorText(result) + ")");
+        reporter.failure(std::string(entryName) + " in " + library +
+                         " failed.\nReturn code was: " + qelm::com::hresultHex(result) + " (" +
+                         qelm::com::comErrorText(result) + ")" + registryProblem());
         exitCode = 5;
     } else {
         reporter.success(std::string(entryName) + " in " + library + " succeeded.");

@@ -31,6 +31,7 @@ constexpr ResultText kResultTexts[] = {
     {hr::DISP_E_EXCEPTION, "Exception occurred"},
     {hr::CLASS_E_NOAGGREGATION, "Class does not support aggregation"},
     {hr::CLASS_E_CLASSNOTAVAILABLE, "The class factory cannot supply the requested class"},
+    {hr::REGDB_E_READREGDB, "Could not read key from registry"},
     {hr::REGDB_E_CLASSNOTREG, "Class not registered"},
     {hr::CO_E_CLASSSTRING, "Invalid class string"},
     {hr::CO_E_DLLNOTFOUND, "Library for class not found"},

@@ -2,6 +2,7 @@
 
 #include <com/comerror.h>
 #include <com/comptr.h>
+#include <com/libraryfile.h>
 
 #include <dlfcn.h>
 
@@ -36,6 +37,13 @@ HRESULT LibraryCache::load(const std::string& path, const Guid& clsid, Library**
                     comErrorText(hr::CO_E_DLLNOTFOUND) + ": class " + clsid.toString() + " is registered with \"" +
                         path + "\", which does not exist",
                     error);
+    // A bare name is a system library the loader finds in its own folders.
+    if (path.find('/') != std::string::npos)
+        if (const std::string problem = libraryFileProblem(path); !problem.empty())
+            return fail(hr::CO_E_ERRORINDLL,
+                        comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path + "\" could not be loaded: the file " +
+                            problem,
+                        error);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();

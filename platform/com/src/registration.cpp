@@ -59,17 +59,7 @@ bool writeDefault(const std::string& path, const std::string& value) {
 
 // Deletes a key and everything below it; a missing key is no failure.
 bool deleteTree(const std::string& path) {
-    {
-        KeyHandle key;
-        if (!key.open(path))
-            return true;
-        char name[512];
-        // Always index 0: each child is gone before the next is asked for.
-        while (reg::RegEnumKeyA(key.handle(), 0, name, sizeof name) == reg::ERROR_SUCCESS)
-            if (!deleteTree(path + "\\" + name))
-                return false;
-    }
-    reg::LONG result = reg::RegDeleteKeyA(reg::HKEY_CLASSES_ROOT, path.c_str());
+    reg::LONG result = reg::RegDeleteTreeA(reg::HKEY_CLASSES_ROOT, path.c_str());
     return result == reg::ERROR_SUCCESS || result == reg::ERROR_FILE_NOT_FOUND;
 }
 

@@ -19,25 +19,33 @@ HRESULT fail(HRESULT result, std::string text, std::string* error) {
     return result;
 }
 
-// The default text value of HKEY_CLASSES_ROOT\path; false when the key or
-// the value is missing or empty.
-bool readDefault(const std::string& path, std::string& value) {
+// The default text value of HKEY_CLASSES_ROOT\path: ERROR_FILE_NOT_FOUND
+// when the key or the value is missing, empty or no text; ERROR_BADDB when
+// the registry itself cannot be read.
+reg::LONG readDefault(const std::string& path, std::string& value) {
     reg::HKEY key = 0;
-    if (reg::RegOpenKeyA(reg::HKEY_CLASSES_ROOT, path.c_str(), &key) != reg::ERROR_SUCCESS)
-        return false;
+    if (reg::LONG opened = reg::RegOpenKeyA(reg::HKEY_CLASSES_ROOT, path.c_str(), &key); opened != reg::ERROR_SUCCESS)
+        return opened == reg::ERROR_BADDB ? opened : reg::ERROR_FILE_NOT_FOUND;
     reg::DWORD type = 0;
     reg::DWORD size = 0;
-    bool found = reg::RegQueryValueExA(key, "", nullptr, &type, nullptr, &size) == reg::ERROR_SUCCESS;
+    reg::LONG result = reg::RegQueryValueExA(key, "", nullptr, &type, nullptr, &size);
     std::vector<reg::BYTE> data(size + 1, 0);
-    found = found && reg::RegQueryValueExA(key, "", nullptr, &type, data.data(), &size) == reg::ERROR_SUCCESS &&
-            (type == reg::REG_SZ || type == reg::REG_EXPAND_SZ);
+    if (result == reg::ERROR_SUCCESS)
+        result = reg::RegQueryValueExA(key, "", nullptr, &type, data.data(), &size);
     reg::RegCloseKey(key);
-    if (!found)
-        return false;
+    if (result == reg::ERROR_BADDB)
+        return result;
+    if (result != reg::ERROR_SUCCESS || (type != reg::REG_SZ && type != reg::REG_EXPAND_SZ))
+        return reg::ERROR_FILE_NOT_FOUND;
     value.assign(reinterpret_cast<const char*>(data.data()), size);
     while (!value.empty() && value.back() == '\0')
         value.pop_back();
-    return !value.empty();
+    return value.empty() ? reg::ERROR_FILE_NOT_FOUND : reg::ERROR_SUCCESS;
+}
+
+// The text of a registry that cannot be read, naming its file.
+std::string unreadableRegistry() {
+    return comErrorText(hr::REGDB_E_READREGDB) + ": " + reg::registryFailure();
 }
 
 } // namespace
@@ -45,8 +53,10 @@ bool readDefault(const std::string& path, std::string& value) {
 HRESULT CLSIDFromProgID(const std::string& progId, Guid* clsid) {
     std::string text;
     // A ProgID names one key of the root: a backslash would reach below another.
-    if (progId.empty() || progId.find('\\') != std::string::npos || !readDefault(progId + "\\CLSID", text))
+    if (progId.empty() || progId.find('\\') != std::string::npos)
         return hr::CO_E_CLASSSTRING;
+    if (reg::LONG found = readDefault(progId + "\\CLSID", text); found != reg::ERROR_SUCCESS)
+        return found == reg::ERROR_BADDB ? hr::REGDB_E_READREGDB : hr::CO_E_CLASSSTRING;
     std::optional<Guid> parsed = Guid::parse(text);
     if (!parsed)
         return hr::CO_E_CLASSSTRING;
@@ -61,7 +71,10 @@ HRESULT createInstance(const Guid& clsid, const Guid& iid, void** object, std::s
     *object = nullptr;
     const std::string serverKey = "CLSID\\" + clsid.toString() + "\\InprocServer32";
     std::string path;
-    if (!readDefault(serverKey, path))
+    const reg::LONG found = readDefault(serverKey, path);
+    if (found == reg::ERROR_BADDB)
+        return fail(hr::REGDB_E_READREGDB, unreadableRegistry(), error);
+    if (found != reg::ERROR_SUCCESS)
         return fail(hr::REGDB_E_CLASSNOTREG,
                     comErrorText(hr::REGDB_E_CLASSNOTREG) + ": " + clsid.toString() +
                         " (no library under HKEY_CLASSES_ROOT\\" + serverKey + ")",
@@ -73,7 +86,10 @@ HRESULT createInstance(const std::string& progId, const Guid& iid, void** object
     if (object)
         *object = nullptr;
     Guid clsid;
-    if (HRESULT found = CLSIDFromProgID(progId, &clsid); failed(found))
+    HRESULT found = CLSIDFromProgID(progId, &clsid);
+    if (found == hr::REGDB_E_READREGDB)
+        return fail(found, unreadableRegistry(), error);
+    if (failed(found))
         return fail(found,
                     comErrorText(found) + ": the ProgID \"" + progId + "\" is not registered (no HKEY_CLASSES_ROOT\\" +
                         progId + "\\CLSID)",

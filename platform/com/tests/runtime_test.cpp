@@ -2,13 +2,15 @@
 // creation by ProgID, calls through the slots and by name, the creation
 // errors, and unloading.
 
+#include "brokenlibrary.h"
 #include "calc.h"
-#include <testsupport/temproot.h>
 #include "variantprint.h"
+#include <testsupport/temproot.h>
 
 #include <com/automation.h>
 #include <com/comerror.h>
 #include <com/dispatchobject.h>
+#include <com/libraryfile.h>
 #include <com/runtime.h>
 #include <com/server.h>
 #include <registry/registry.h>
@@ -273,6 +275,45 @@ TEST_F(ComRuntimeTest, CreationErrorsCanBeToldApart) {
     ASSERT_EQ(callEntry(kComponent, kDllUnregisterServer), hr::S_OK);
     EXPECT_EQ(CoCreateInstance(qelmtest::kCalcProgId, IID_IDispatch, &object), hr::CO_E_CLASSSTRING);
     EXPECT_EQ(CoCreateInstance(qelmtest::kCalcClsid, IID_IDispatch, &object), hr::REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ComRuntimeTest, ALibraryFileTheLoaderCannotMapIsRefusedBeforeLoading) {
+    const std::filesystem::path intact = root() / "intact.so";
+    qelmtest::copyOf(kComponent, intact);
+    EXPECT_EQ(libraryFileProblem(intact.string()), "") << "a whole library passes";
+
+    int n = 0;
+    for (const qelmtest::LibraryDamage& damage : qelmtest::libraryDamages()) {
+        const std::filesystem::path broken = root() / ("broken" + std::to_string(n++) + ".so");
+        damage.make(kComponent, broken);
+        const std::string problem = libraryFileProblem(broken.string());
+        EXPECT_NE(problem.find(damage.says), std::string::npos) << damage.what << ": " << problem;
+
+        setDefault(kClsidKey + "\\InprocServer32", broken.string());
+        void* object = nullptr;
+        std::string error;
+        EXPECT_EQ(createInstance(qelmtest::kCalcProgId, IID_IDispatch, &object, &error), hr::CO_E_ERRORINDLL)
+            << damage.what;
+        EXPECT_EQ(object, nullptr) << damage.what;
+        EXPECT_NE(error.find("\"" + broken.string() + "\" could not be loaded: the file " + problem), std::string::npos)
+            << damage.what << ": " << error;
+        EXPECT_FALSE(isLibraryLoaded(broken.string())) << damage.what;
+    }
+}
+
+TEST_F(ComRuntimeTest, ARegistryThatCannotBeReadIsNotTakenForAMissingClass) {
+    const std::filesystem::path other = root() / "damaged";
+    std::filesystem::create_directory(other);
+    std::ofstream(other / "registry.db") << "garbage\n";
+    ::setenv("QELM_ROOT", other.c_str(), 1);
+    void* object = nullptr;
+    std::string error;
+    EXPECT_EQ(createInstance(qelmtest::kCalcProgId, IID_IDispatch, &object, &error), hr::REGDB_E_READREGDB);
+    EXPECT_NE(error.find((other / "registry.db").string()), std::string::npos) << error;
+    EXPECT_NE(error.find("not a database"), std::string::npos) << error;
+    EXPECT_EQ(createInstance(qelmtest::kCalcClsid, IID_IDispatch, &object, &error), hr::REGDB_E_READREGDB);
+    EXPECT_EQ(CLSIDFromProgID(qelmtest::kCalcProgId, nullptr), hr::REGDB_E_READREGDB);
+    EXPECT_EQ(comErrorText(hr::REGDB_E_READREGDB), "Could not read key from registry");
 }
 
 TEST_F(ComRuntimeTest, TheLibraryStaysLoadedWhileObjectsLiveOrItIsLocked) {

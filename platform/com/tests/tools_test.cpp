@@ -1,9 +1,12 @@
 // regsvr32 and qelmcom as separate processes against the test component.
 
+#include "brokenlibrary.h"
+
 #include <testsupport/temproot.h>
 
 #include <com/comerror.h>
 #include <com/runtime.h>
+#include <registry/key.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -240,4 +243,48 @@ TEST_F(ComToolsTest, QelmcomFailuresExitNonZeroWithAMessage) {
         EXPECT_TRUE(contains(call.err, c.message)) << what << ": " << call.err;
         EXPECT_EQ(call.out, "") << what;
     }
+}
+
+TEST_F(ComToolsTest, ADamagedLibraryIsRefusedWithoutACrashOrAWait) {
+    registerComponent();
+    const std::string inprocServer = "CLSID\\{D4816FB5-C14A-4443-90B0-D08BE1F28B55}\\InprocServer32";
+    int n = 0;
+    for (const qelmtest::LibraryDamage& damage : qelmtest::libraryDamages()) {
+        const std::filesystem::path broken = root() / ("broken" + std::to_string(n++) + ".so");
+        damage.make(kComponent, broken);
+
+        Outcome registered = regsvr32({"/s", broken.string()});
+        EXPECT_EQ(registered.exitCode, 3) << damage.what << ": " << registered.err;
+        EXPECT_TRUE(contains(registered.err, "could not be loaded: the file "))
+            << damage.what << ": " << registered.err;
+        EXPECT_TRUE(contains(registered.err, damage.says)) << damage.what << ": " << registered.err;
+
+        ASSERT_EQ(
+            qelm::registry::Key::open(qelm::registry::HKEY_CLASSES_ROOT, inprocServer).setText("", broken.string()),
+            qelm::registry::ERROR_SUCCESS);
+        Outcome call = qelmcom({"qelmtest.calc", "Sum", "long:1", "long:2"});
+        EXPECT_EQ(call.exitCode, 2) << damage.what << ": " << call.err;
+        EXPECT_TRUE(contains(call.err, broken.string())) << damage.what << ": " << call.err;
+        EXPECT_TRUE(contains(call.err, damage.says)) << damage.what << ": " << call.err;
+        EXPECT_EQ(call.out, "") << damage.what;
+    }
+}
+
+TEST_F(ComToolsTest, ARegistryFileThatIsNoHiveIsNamedAtOnce) {
+    registerComponent();
+    const std::filesystem::path damaged = root() / "damaged";
+    std::filesystem::create_directory(damaged);
+    const std::string hive = (damaged / "registry.db").string();
+    std::ofstream(hive) << "garbage\n";
+    const std::map<std::string, std::string> environment = {{"QELM_ROOT", damaged.string()}};
+
+    Outcome call = run(QELM_QELMCOM, {"qelmtest.calc", "Sum", "long:1", "long:2"}, environment);
+    EXPECT_EQ(call.exitCode, 2) << call.err;
+    EXPECT_TRUE(contains(call.err, "Could not read key from registry")) << call.err;
+    EXPECT_TRUE(contains(call.err, hive + " cannot be used: file is not a database")) << call.err;
+    EXPECT_FALSE(contains(call.err, "not registered")) << call.err;
+
+    Outcome registered = run(QELM_REGSVR32, {"/s", kComponent}, environment);
+    EXPECT_EQ(registered.exitCode, 5) << registered.err;
+    EXPECT_TRUE(contains(registered.err, hive + " cannot be used: file is not a database")) << registered.err;
 }

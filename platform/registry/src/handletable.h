@@ -2,6 +2,7 @@
 
 #include "hive.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@ public:
     struct Entry {
         KeyId key = 0;
         std::uint64_t generation = 0;
+        std::size_t depth = 0; // key names between the root and the key
     };
 
     HKEY add(Entry entry);

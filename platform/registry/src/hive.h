@@ -2,11 +2,14 @@
 
 // The hive: one SQLite file holding keys and values, shared by every process
 // of the system. Each operation is one transaction, so concurrent readers and
-// writers in other processes see either all of it or none of it.
+// writers in other processes see either all of it or none of it; a batch is
+// one transaction around many operations.
 
+#include "snapshot.h"
+
+#include <registry/batch.h>
 #include <registry/registry.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,8 +20,6 @@ struct sqlite3_stmt;
 
 namespace qelm::registry {
 
-using KeyId = std::int64_t;
-
 class Hive final {
 public:
     explicit Hive(std::filesystem::path file) : m_file(std::move(file)) {}
@@ -26,8 +27,15 @@ public:
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
 
+    // ERROR_BADDB at once for a file that is not a hive; only a hive locked
+    // by another process is waited for.
     LONG open();
     const std::filesystem::path& file() const { return m_file; }
+    // Why the last call that gave ERROR_BADDB failed.
+    const std::string& failure() const { return m_failure; }
+    // Write transactions this connection has ended; a snapshot read before
+    // the last one may be out of date.
+    std::uint64_t writes() const { return m_writes; }
 
     // The stored row of a predefined root; 0 for a handle that is not one.
     static KeyId rootId(HKEY root);
@@ -38,29 +46,46 @@ public:
     // Deletes the key at names below parent, with its values; a root or a key
     // with sub-keys is refused.
     LONG deleteKey(KeyId parent, const std::vector<std::string>& names);
+    // Deletes the values and every key below the key at names; the key itself
+    // too unless keepTop. A root is refused.
+    LONG deleteTree(KeyId parent, const std::vector<std::string>& names, bool keepTop);
 
     LONG queryValue(KeyId key, std::string_view name, DWORD& type, std::vector<BYTE>& data);
     LONG setValue(KeyId key, std::string_view name, DWORD type, const BYTE* data, DWORD size);
     LONG deleteValue(KeyId key, std::string_view name);
 
-    // The index-th sub-key or value in order of name, without regard to case.
-    LONG subKeyAt(KeyId key, DWORD index, std::string& name);
-    LONG valueAt(KeyId key, DWORD index, std::string& name, DWORD& type, std::vector<BYTE>& data);
+    // The index-th sub-key or value in order of name, without regard to case,
+    // through the snapshot of the handle that asks (see snapshot.h).
+    LONG subKeyAt(KeyId key, DWORD index, Snapshot<std::string>& snapshot, const std::string*& name);
+    LONG valueAt(KeyId key, DWORD index, Snapshot<StoredValue>& snapshot, const StoredValue*& value);
+
+    // Every key and value of the batch, or on any failure nothing.
+    LONG writeBatch(const std::vector<KeyContent>& keys);
 
 private:
     class Transaction;
     class Statement;
 
     LONG createSchema();
+    LONG checkContents();
     LONG childOf(KeyId parent, std::string_view name, KeyId& child);
-    LONG childAt(KeyId key, DWORD index, std::string& name);
     LONG walk(KeyId parent, const std::vector<std::string>& names, KeyId& found);
+    LONG hasChildren(KeyId key, bool& any);
+    // Up to limit rows (-1: all) from the offset-th, in order of name.
+    LONG loadSubKeys(KeyId key, DWORD offset, std::int64_t limit, std::vector<std::string>& names);
+    LONG loadValues(KeyId key, DWORD offset, std::int64_t limit, std::vector<StoredValue>& values);
+    LONG writeKey(const KeyContent& content);
     bool execute(const char* sql);
     sqlite3_stmt* prepared(const char* sql);
+    // Records SQLite's reason (or the one given) and gives ERROR_BADDB.
+    LONG bad(std::string reason = {});
 
     std::filesystem::path m_file;
     sqlite3* m_db = nullptr;
     std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
+    int m_transactionDepth = 0;
+    std::uint64_t m_writes = 0;
+    std::string m_failure;
 };
 
 } // namespace qelm::registry

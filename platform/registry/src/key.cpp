@@ -5,6 +5,16 @@
 
 namespace qelm::registry {
 
+namespace {
+
+// The registry functions take names as C strings: a name holding a NUL
+// would reach them cut short, naming another key or value.
+bool holdsNul(std::string_view name) {
+    return name.find('\0') != std::string_view::npos;
+}
+
+} // namespace
+
 Key::~Key() {
     close();
 }
@@ -28,18 +38,24 @@ void Key::close() {
 }
 
 Key Key::open(HKEY parent, std::string_view subKey) {
+    if (holdsNul(subKey))
+        return Key(0, ERROR_INVALID_PARAMETER);
     HKEY handle = 0;
     const LONG error = RegOpenKeyA(parent, std::string(subKey).c_str(), &handle);
     return Key(handle, error);
 }
 
 Key Key::create(HKEY parent, std::string_view subKey) {
+    if (holdsNul(subKey))
+        return Key(0, ERROR_INVALID_PARAMETER);
     HKEY handle = 0;
     const LONG error = RegCreateKeyA(parent, std::string(subKey).c_str(), &handle);
     return Key(handle, error);
 }
 
 LONG Key::read(std::string_view name, Value& value) const {
+    if (holdsNul(name))
+        return ERROR_INVALID_PARAMETER;
     const std::string valueName(name);
     // The value may grow between asking its size and reading it: ask again then.
     for (;;) {
@@ -78,6 +94,8 @@ std::optional<DWORD> Key::dword(std::string_view name) const {
 }
 
 LONG Key::write(const Value& value) const {
+    if (holdsNul(value.name))
+        return ERROR_INVALID_PARAMETER;
     return RegSetValueExA(m_handle, value.name.c_str(), 0, value.type, value.data.data(),
                           static_cast<DWORD>(value.data.size()));
 }
@@ -91,6 +109,8 @@ LONG Key::setDword(std::string_view name, DWORD number) const {
 }
 
 LONG Key::deleteValue(std::string_view name) const {
+    if (holdsNul(name))
+        return ERROR_INVALID_PARAMETER;
     return RegDeleteValueA(m_handle, std::string(name).c_str());
 }
 
@@ -135,22 +155,22 @@ std::vector<Value> Key::values() const {
 }
 
 LONG Key::deleteSubKey(std::string_view subKey) const {
+    if (holdsNul(subKey))
+        return ERROR_INVALID_PARAMETER;
     return RegDeleteKeyA(m_handle, std::string(subKey).c_str());
 }
 
 LONG Key::deleteTree(std::string_view subKey) const {
+    if (holdsNul(subKey))
+        return ERROR_INVALID_PARAMETER;
     const std::string path(subKey);
-    if (splitKeyPath(path).empty() && isRoot(m_handle))
+    if (!splitKeyPath(path).empty())
+        return RegDeleteTreeA(m_handle, path.c_str());
+    if (isRoot(m_handle))
         return ERROR_ACCESS_DENIED;
-    {
-        Key target = openSubKey(path);
-        if (!target.isOpen())
-            return target.error();
-        for (const std::string& child : target.subKeys())
-            if (LONG error = target.deleteTree(child); error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
-                return error;
-    }
-    return RegDeleteKeyA(m_handle, path.c_str());
+    if (LONG error = RegDeleteTreeA(m_handle, nullptr); error != ERROR_SUCCESS)
+        return error;
+    return RegDeleteKeyA(m_handle, "");
 }
 
 LONG Key::flush() const {

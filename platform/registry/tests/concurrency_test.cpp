@@ -67,4 +67,19 @@ TEST_F(RegistryConcurrency, WritersInSeveralProcessesLoseNothing) {
     EXPECT_LE(seen, kWriters * kCount);
 }
 
+// A handle kept open while another process writes: its next walk sees the writes.
+TEST_F(RegistryConcurrency, AnOpenHandleSeesWhatAnotherProcessWrote) {
+    Key key = Key::create(HKEY_LOCAL_MACHINE, "Software\\Concurrent");
+    ASSERT_TRUE(key.isOpen());
+    EXPECT_TRUE(key.values().empty());
+    EXPECT_TRUE(key.subKeys().empty());
+    const pid_t writer = startWriter("late", 20);
+    ASSERT_GT(writer, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(key.values().size(), 20u);
+    EXPECT_EQ(key.subKeys().size(), 10u);
+}
+
 } // namespace

@@ -256,6 +256,62 @@ TEST_F(RegistryApi, EnumerationIsInOrderOfNameWithoutCase) {
     EXPECT_EQ(RegEnumValueA(m_child, 4, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 }
 
+// The names a walk from index 0 finds.
+std::vector<std::string> valueNames(HKEY key) {
+    std::vector<std::string> names;
+    char name[64];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof name;
+        if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return names;
+        names.emplace_back(name, nameSize);
+    }
+}
+
+std::vector<std::string> subKeyNames(HKEY key) {
+    std::vector<std::string> names;
+    char name[64];
+    for (DWORD i = 0; RegEnumKeyA(key, i, name, sizeof name) == ERROR_SUCCESS; ++i)
+        names.emplace_back(name);
+    return names;
+}
+
+TEST_F(RegistryApi, EachWalkSeesTheKeyAsItStandsWhenItStarts) {
+    HKEY other = 0;
+    ASSERT_EQ(RegOpenKeyA(HKEY_LOCAL_MACHINE, "software\\t", &other), ERROR_SUCCESS);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(valueNames(m_key), Names({"Name"}));
+    EXPECT_EQ(subKeyNames(m_key), Names({"Child"}));
+
+    // Written and deleted through another handle between two walks.
+    ASSERT_EQ(RegSetValueExA(other, "Added", 0, REG_SZ, bytesOf("x"), 2), ERROR_SUCCESS);
+    HKEY sub = 0;
+    ASSERT_EQ(RegCreateKeyA(other, "Brother", &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    EXPECT_EQ(valueNames(m_key), Names({"Added", "Name"}));
+    EXPECT_EQ(subKeyNames(m_key), Names({"Brother", "Child"}));
+    ASSERT_EQ(RegDeleteValueA(other, "Name"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(other, "Brother"), ERROR_SUCCESS);
+    EXPECT_EQ(valueNames(m_key), Names({"Added"}));
+    EXPECT_EQ(subKeyNames(m_key), Names({"Child"}));
+
+    // A write of this process during a walk: the indexes after it are read anew.
+    char name[64];
+    DWORD nameSize = sizeof name;
+    ASSERT_EQ(RegEnumValueA(m_key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(other, "Zulu", 0, REG_SZ, bytesOf("z"), 2), ERROR_SUCCESS);
+    nameSize = sizeof name;
+    ASSERT_EQ(RegEnumValueA(m_key, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Zulu");
+
+    // The key deleted through another handle: the next walk says so.
+    ASSERT_EQ(RegDeleteKeyA(other, "Child"), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumKeyA(m_child, 0, name, sizeof name), ERROR_KEY_DELETED);
+    nameSize = sizeof name;
+    EXPECT_EQ(RegEnumValueA(m_child, 1, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    RegCloseKey(other);
+}
+
 TEST_F(RegistryApi, EnumerationWithShortBuffers) {
     ASSERT_EQ(RegSetValueExA(m_key, "Name", 0, REG_SZ, bytesOf("abcdef"), 7), ERROR_SUCCESS);
 

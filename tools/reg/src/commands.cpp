@@ -4,13 +4,16 @@
 #include "exportfile.h"
 #include "options.h"
 
+#include <registry/batch.h>
 #include <registry/key.h>
+#include <registry/treewalk.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qelm::regtool {
@@ -34,8 +37,14 @@ std::string describe(LONG error) {
         return "Access is denied.";
     case ERROR_KEY_DELETED:
         return "The key was deleted while it was in use.";
-    case ERROR_BADDB:
-        return "The registry file $QELM_ROOT/registry.db cannot be opened or written.";
+    case ERROR_INVALID_PARAMETER:
+        return "The registry refused a key deeper than " + std::to_string(kMaxKeyDepth) +
+               " levels or a name holding a NUL byte.";
+    case ERROR_BADDB: {
+        const std::string failure = registryFailure();
+        return failure.empty() ? "The registry file $QELM_ROOT/registry.db cannot be opened or written."
+                               : failure + ".";
+    }
     default:
         return "The registry call failed with code " + std::to_string(error) + ".";
     }
@@ -51,6 +60,9 @@ KeyPath keyPathOf(const std::string& text) {
     if (!path)
         throw Failure{"Invalid key name '" + text +
                       "': a key starts with HKLM, HKCU, HKCR, HKU, HKCC or a full root name."};
+    if (const std::size_t depth = splitKeyPath(path->subKey).size(); depth > kMaxKeyDepth)
+        throw Failure{"Invalid key name: it is " + std::to_string(depth) + " levels deep, more than the " +
+                      std::to_string(kMaxKeyDepth) + " a key may lie below its root."};
     return *path;
 }
 
@@ -61,8 +73,14 @@ Key openKey(const KeyPath& path) {
 }
 
 std::string valueLine(const Value& value) {
-    return "    " + (value.name.empty() ? std::string("(Default)") : value.name) + "    " + typeName(value.type) +
-           "    " + displayData(value) + "\n";
+    return "    " + (value.name.empty() ? std::string("(Default)") : displayName(value.name)) + "    " +
+           typeName(value.type) + "    " + displayData(value) + "\n";
+}
+
+// Visits the key at path and every key below it; a tree that cannot be
+// walked to its end is a failure.
+void walkTree(const KeyPath& path, const std::function<void(const Key&, const KeyPath&)>& visit) {
+    check(forEachKey(path, visit));
 }
 
 // The value with its name as first written: the registry matches names
@@ -80,23 +98,23 @@ std::optional<Value> findValue(const Key& key, const std::string& name) {
     return std::nullopt;
 }
 
-void printTree(const Key& key, const KeyPath& path, std::ostream& out) {
-    out << '\n' << path.text() << '\n';
-    for (const Value& value : key.values())
-        out << valueLine(value);
-    for (const std::string& child : key.subKeys())
-        printTree(key.openSubKey(child), path.child(child), out);
+void printTree(const KeyPath& top, std::ostream& out) {
+    walkTree(top, [&](const Key& key, const KeyPath& path) {
+        out << '\n' << path.text() << '\n';
+        for (const Value& value : key.values())
+            out << valueLine(value);
+    });
 }
 
-// The keys at and below key that hold the value name, each with the value.
-int printMatches(const Key& key, const KeyPath& path, const std::string& name, std::ostream& out) {
+// The keys at and below top that hold the value name, each with the value.
+int printMatches(const KeyPath& top, const std::string& name, std::ostream& out) {
     int matches = 0;
-    if (std::optional<Value> value = findValue(key, name)) {
-        out << '\n' << path.text() << '\n' << valueLine(*value);
-        ++matches;
-    }
-    for (const std::string& child : key.subKeys())
-        matches += printMatches(key.openSubKey(child), path.child(child), name, out);
+    walkTree(top, [&](const Key& key, const KeyPath& path) {
+        if (std::optional<Value> value = findValue(key, name)) {
+            out << '\n' << path.text() << '\n' << valueLine(*value);
+            ++matches;
+        }
+    });
     return matches;
 }
 
@@ -105,7 +123,7 @@ void query(const Options& options, std::ostream& out) {
     const Key key = openKey(path);
     if (options.valueName && options.recursive) {
         std::ostringstream found;
-        const int matches = printMatches(key, path, *options.valueName, found);
+        const int matches = printMatches(path, *options.valueName, found);
         if (matches == 0)
             check(ERROR_FILE_NOT_FOUND);
         out << found.str() << "\nEnd of search: " << matches << " match(es) found.\n";
@@ -115,7 +133,10 @@ void query(const Options& options, std::ostream& out) {
             check(ERROR_FILE_NOT_FOUND);
         out << '\n' << path.text() << '\n' << valueLine(*value) << '\n';
     } else if (options.recursive) {
-        printTree(key, path, out);
+        // Nothing is printed of a tree that cannot be walked to its end.
+        std::ostringstream tree;
+        printTree(path, tree);
+        out << tree.str();
     } else {
         out << '\n' << path.text() << '\n';
         for (const Value& value : key.values())
@@ -165,16 +186,10 @@ void remove(const Options& options, std::ostream& out) {
     out << kDone << '\n';
 }
 
-void collect(const Key& key, const KeyPath& path, std::vector<ExportedKey>& keys) {
-    keys.push_back({path, key.values()});
-    for (const std::string& child : key.subKeys())
-        collect(key.openSubKey(child), path.child(child), keys);
-}
-
 void exportKey(const Options& options, std::ostream& out) {
     const KeyPath path = keyPathOf(options.key);
     std::vector<ExportedKey> keys;
-    collect(openKey(path), path, keys);
+    walkTree(path, [&](const Key& key, const KeyPath& at) { keys.push_back({at, key.values()}); });
     const std::string text = writeExport(keys);
     std::ofstream file(options.file, std::ios::binary | std::ios::trunc);
     if (!file || !file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush())
@@ -191,13 +206,8 @@ void importFile(const Options& options, std::ostream& out) {
     const auto parsed = readExport(text.str());
     if (const auto* error = std::get_if<ExportError>(&parsed))
         throw Failure{options.file + " line " + std::to_string(error->line) + ": " + error->message + "."};
-    for (const ExportedKey& entry : std::get<std::vector<ExportedKey>>(parsed)) {
-        const Key key = Key::create(entry.path);
-        check(key.error());
-        for (const Value& value : entry.values)
-            check(key.write(value));
-        check(key.flush());
-    }
+    // All of the file or, when a write fails, nothing.
+    check(writeBatch(std::get<std::vector<ExportedKey>>(parsed)));
     out << kDone << '\n';
 }
 

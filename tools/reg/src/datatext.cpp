@@ -37,6 +37,37 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 
 } // namespace
 
+std::string controlEscape(unsigned char byte) {
+    switch (byte) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        break;
+    }
+    if (byte >= 0x20 && byte != 0x7F)
+        return {};
+    char buffer[5];
+    std::snprintf(buffer, sizeof buffer, "\\x%02X", byte);
+    return buffer;
+}
+
+std::string displayName(std::string_view name) {
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char c : name) {
+        const std::string escape = controlEscape(static_cast<unsigned char>(c));
+        if (escape.empty())
+            shown += c;
+        else
+            shown += escape;
+    }
+    return shown;
+}
+
 std::string toHex(const std::vector<BYTE>& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;

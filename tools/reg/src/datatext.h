@@ -25,6 +25,13 @@ std::string displayData(const registry::Value& value);
 std::optional<std::vector<BYTE>> parseData(DWORD type, std::string_view text, std::string_view separator,
                                            std::string& error);
 
+// The escape the export file writes for a control byte: "\n", "\r", "\t",
+// or "\x" and two hex digits (below 0x20, and 0x7F); empty for any other byte.
+std::string controlEscape(unsigned char byte);
+// A value name as query prints it: control bytes escaped as the export file
+// writes them, so that no name breaks its line; every other byte as it is.
+std::string displayName(std::string_view name);
+
 std::string toHex(const std::vector<BYTE>& bytes);
 std::optional<std::vector<BYTE>> fromHex(std::string_view digits);
 // Decimal (a leading "-" allowed down to the type's signed minimum) or 0x hexadecimal, up to bits wide.

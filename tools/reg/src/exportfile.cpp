@@ -68,21 +68,13 @@ std::string quoted(std::string_view text) {
     return '"' +
            escaped(text,
                    [](unsigned char byte) -> std::string {
-                       switch (byte) {
-                       case '\\':
+                       if (byte == '\\')
                            return "\\\\";
-                       case '"':
+                       if (byte == '"')
                            return "\\\"";
-                       case '\n':
-                           return "\\n";
-                       case '\r':
-                           return "\\r";
-                       case '\t':
-                           return "\\t";
-                       default:
-                           break;
-                       }
-                       if (byte < 0x20 || byte >= 0x7F)
+                       if (std::string control = controlEscape(byte); !control.empty())
+                           return control;
+                       if (byte > 0x7F)
                            return hexByte('x', byte).insert(0, "\\");
                        return std::string(1, static_cast<char>(byte));
                    }) +
@@ -272,11 +264,26 @@ std::optional<KeyPath> keyLine(std::string_view inner, std::string& error) {
         error = "the key path does not start with a root key";
         return std::nullopt;
     }
+    if (names.size() - 1 > kMaxKeyDepth) {
+        error = "the key path is " + std::to_string(names.size() - 1) + " levels deep, more than the " +
+                std::to_string(kMaxKeyDepth) + " a key may lie below its root";
+        return std::nullopt;
+    }
     KeyPath path{*root, {}};
     for (std::size_t i = 1; i < names.size(); ++i) {
         const std::optional<std::string> name = percentDecoded(names[i]);
         if (!name) {
             error = "% in a key name needs two hexadecimal digits";
+            return std::nullopt;
+        }
+        // Either would change which key is meant: a NUL cuts the name short,
+        // a backslash splits it into two keys.
+        if (name->find('\0') != std::string::npos) {
+            error = "a key name cannot hold a NUL byte (%00)";
+            return std::nullopt;
+        }
+        if (name->find('\\') != std::string::npos) {
+            error = "a key name cannot hold a backslash (%5C): it separates the keys of a path";
             return std::nullopt;
         }
         path = path.child(*name);
@@ -319,6 +326,11 @@ std::optional<Value> valueLine(LineReader& reader, std::string& error) {
         std::optional<std::string> name = reader.quoted(error);
         if (!name)
             return std::nullopt;
+        // The registry takes names as C strings: "a\x00b" would be stored as "a".
+        if (name->find('\0') != std::string::npos) {
+            error = "a value name cannot hold a NUL byte (\\x00)";
+            return std::nullopt;
+        }
         value.name = std::move(*name);
     }
     if (!reader.take('=')) {

@@ -4,6 +4,7 @@
 // followed by its values, every name and every byte of data kept exactly.
 // The format is described in docs/registry-export.md.
 
+#include <registry/batch.h>
 #include <registry/keypath.h>
 #include <registry/value.h>
 
@@ -14,10 +15,7 @@
 
 namespace qelm::regtool {
 
-struct ExportedKey {
-    registry::KeyPath path;
-    std::vector<registry::Value> values;
-};
+using ExportedKey = registry::KeyContent;
 
 struct ExportError {
     int line = 0;

@@ -4,7 +4,13 @@
 
 #include <testsupport/programrun.h>
 
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,6 +40,7 @@ protected:
     }
 
     void useRoot(const std::string& name) { setenv("QELM_ROOT", (m_dir / name).c_str(), 1); }
+    std::filesystem::path rootFolder(const std::string& name) const { return m_dir / name; }
     std::filesystem::path file(const std::string& name) const { return m_dir / name; }
 
     RegRun reg(const std::vector<std::string>& args) { return qelm::testing::runProgram(REG_PROGRAM, args); }
@@ -260,6 +267,177 @@ TEST_F(RegTool, HelpIsNoFailure) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_NE(run.out.find("REG "), std::string::npos);
     }
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "prefix\k1\...\k<levels>".
+std::string deepPath(const std::string& prefix, std::size_t levels) {
+    std::string path = prefix;
+    for (std::size_t i = 1; i <= levels; ++i)
+        path += "\\k" + std::to_string(i);
+    return path;
+}
+
+TEST_F(RegTool, ImportRefusesNamesItCannotStoreAndWritesNothing) {
+    regOk({"add", "HKCU\\Kept", "/v", "v", "/d", "before"});
+    const std::string start = "QELM REGISTRY EXPORT 1\n[HKCU\\Kept]\n\"v\"=REG_SZ:\"after\"\n[HKCU\\New]\n";
+    struct Case {
+        std::string tail; // after the lines that would have been written
+        const char* where;
+        const char* says;
+    };
+    const Case cases[] = {
+        {deepPath("[HKCU\\Deep", 100000) + "]\n", "line 5", "100001 levels deep"},
+        {deepPath("[HKCU", 513) + "]\n", "line 5", "513 levels deep"},
+        {"\"a\\x00b\"=REG_SZ:\"x\"\n", "line 5", "NUL"},
+        {"[HKCU\\A%00B]\n", "line 5", "NUL"},
+        {"[HKCU\\A%5CB]\n", "line 5", "backslash"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file("hostile.txt"), std::ios::binary | std::ios::trunc) << start << c.tail;
+        const RegRun run = reg({"import", file("hostile.txt").string()});
+        EXPECT_EQ(run.exitCode, 1) << c.says;
+        EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Key::open(HKEY_CURRENT_USER, "Kept").text("v"), "before") << c.says;
+        EXPECT_EQ(Key::open(HKEY_CURRENT_USER, "").subKeys(), std::vector<std::string>({"Kept"})) << c.says;
+    }
+}
+
+TEST_F(RegTool, AHiveFileThatIsNoHiveIsNamedAtOnce) {
+    const std::filesystem::path hive = rootFolder("root") / "registry.db";
+    std::filesystem::create_directories(hive.parent_path());
+    std::ofstream(hive) << "garbage\n";
+    std::ofstream(file("good.txt")) << "QELM REGISTRY EXPORT 1\n[HKCU\\A]\n";
+    const std::vector<std::vector<std::string>> commands = {
+        {"query", "HKCU"},
+        {"query", "HKCU", "/s"},
+        {"add", "HKCU\\A", "/v", "v", "/d", "x"},
+        {"delete", "HKCU\\A", "/f"},
+        {"export", "HKCU", file("out.txt").string()},
+        {"import", file("good.txt").string()},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        const RegRun run = reg(command);
+        EXPECT_EQ(run.exitCode, 1) << command[0];
+        EXPECT_EQ(run.err, "ERROR: The registry file " + hive.string() + " cannot be used: file is not a database.\n")
+            << command[0];
+        EXPECT_EQ(run.out, "") << command[0];
+    }
+    EXPECT_EQ(readAll(hive), "garbage\n");
+    EXPECT_FALSE(std::filesystem::exists(file("out.txt")));
+}
+
+// Writes HKCU\Legacy\k1\...\k<levels> straight into the hive, as a hive
+// written before paths were bounded holds it.
+void writeLegacyChain(const std::filesystem::path& hive, int levels) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(hive.c_str(), &db), SQLITE_OK);
+    std::string sql = "BEGIN; INSERT INTO keys (parent, name) VALUES (2, 'Legacy');";
+    for (int i = 1; i <= levels; ++i)
+        sql += "INSERT INTO keys (parent, name) VALUES (last_insert_rowid(), 'k" + std::to_string(i) + "');";
+    sql += "COMMIT;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(RegTool, AnOverDeepTreeIsReportedWithoutACrashAndCanBeDeleted) {
+    regOk({"add", "HKCU\\Kept"});
+    writeLegacyChain(rootFolder("root") / "registry.db", 20000);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"query", "HKCU\\Legacy", "/s"}, "deeper than 512"},
+        {{"query", "HKCU", "/v", "v", "/s"}, "deeper than 512"},
+        {{"export", "HKCU", file("deep.txt").string()}, "deeper than 512"},
+        {{"query", deepPath("HKCU\\Legacy", 600)}, "601 levels deep"},
+        {{"add", deepPath("HKCU\\Other", 512)}, "513 levels deep"},
+    };
+    for (const Case& c : cases) {
+        const RegRun run = reg(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args[0] << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.args[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(file("deep.txt")));
+    regOk({"delete", "HKCU\\Legacy", "/f"});
+    const RegRun after = reg({"query", "HKCU", "/s"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, "\nHKEY_CURRENT_USER\n\nHKEY_CURRENT_USER\\Kept\n");
+}
+
+TEST_F(RegTool, QueryWritesEachValueOnOneLine) {
+    Key key = Key::create(HKEY_CURRENT_USER, "Lines");
+    ASSERT_EQ(key.setText("two\nlines", "a"), ERROR_SUCCESS);
+    ASSERT_EQ(key.setText("carriage\rreturn", "b"), ERROR_SUCCESS);
+    ASSERT_EQ(key.setText("tab\tand\x01", "c"), ERROR_SUCCESS);
+    const RegRun run = reg({"query", "HKCU\\Lines"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\nHKEY_CURRENT_USER\\Lines\n"
+                       "    carriage\\rreturn    REG_SZ    b\n"
+                       "    tab\\tand\\x01    REG_SZ    c\n"
+                       "    two\\nlines    REG_SZ    a\n");
+}
+
+// A tmpfs of 1 MB for the hive, so that a write fails for want of space.
+// Mounting needs root; the mount is detached when the test ends.
+class SmallDisk final {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder) : m_folder(folder) {
+        std::filesystem::create_directories(folder);
+        if (::geteuid() != 0)
+            m_why = "mounting a 1 MB tmpfs needs root";
+        else if (::mount("qelm-small", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0)
+            m_why = std::string("a 1 MB tmpfs cannot be mounted here: ") + std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (m_why.empty())
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Empty when mounted; otherwise why not.
+    const std::string& whyNot() const { return m_why; }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_why;
+};
+
+TEST_F(RegTool, AnImportThatMeetsAFullDiskLeavesTheHiveAsItWas) {
+    SmallDisk disk(rootFolder("small"));
+    if (!disk.whyNot().empty())
+        GTEST_SKIP() << disk.whyNot();
+    useRoot("small/root");
+    regOk({"add", "HKCU\\Kept", "/v", "v", "/d", "before"});
+    const RegRun before = reg({"query", "HKCU", "/s"});
+
+    // About 2 MB of data in 32 keys, after a change to the kept value.
+    std::ofstream big(file("big.txt"), std::ios::binary);
+    big << "QELM REGISTRY EXPORT 1\n[HKCU\\Kept]\n\"v\"=REG_SZ:\"after\"\n";
+    const std::string data(64 * 1024 * 2, 'A');
+    for (int k = 0; k < 32; ++k)
+        big << "[HKCU\\Big\\k" << k << "]\n\"blob\"=REG_BINARY:hex:" << data << "\n";
+    big.close();
+    const RegRun run = reg({"import", file("big.txt").string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("registry.db"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("full"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    const RegRun after = reg({"query", "HKCU", "/s"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before.out) << "the import left part of itself behind";
+    regOk({"add", "HKCU\\Kept", "/v", "w", "/d", "the hive works on"});
 }
 
 } // namespace

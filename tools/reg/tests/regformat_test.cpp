@@ -177,11 +177,26 @@ TEST(RegToolExport, ReadsHandWrittenFiles) {
     EXPECT_EQ(keys[0].values[1], Value::qword("h", 16));
 }
 
+// "[HKLM\k1\...\k<levels>]": a key line the given number of levels deep.
+std::string deepKeyLine(std::size_t levels) {
+    std::string line = "[HKLM";
+    for (std::size_t i = 1; i <= levels; ++i)
+        line += "\\k" + std::to_string(i);
+    return line + "]\n";
+}
+
+TEST(RegToolExport, ReadsKeysDownToTheDepthLimit) {
+    const auto read = readExport("QELM REGISTRY EXPORT 1\n" + deepKeyLine(kMaxKeyDepth));
+    ASSERT_TRUE(std::holds_alternative<std::vector<ExportedKey>>(read)) << std::get<ExportError>(read).message;
+    EXPECT_EQ(splitKeyPath(std::get<std::vector<ExportedKey>>(read)[0].path.subKey).size(), kMaxKeyDepth);
+}
+
 TEST(RegToolExport, ReportsTheLineOfAFault) {
     struct Case {
-        const char* text;
+        std::string text;
         int line;
         const char* why;
+        const char* says = nullptr; // a part of the message, where it matters
     };
     const std::string header = "QELM REGISTRY EXPORT 1\n";
     const Case cases[] = {
@@ -203,14 +218,44 @@ TEST(RegToolExport, ReportsTheLineOfAFault) {
         {"[HKLM\\A]\n\"v\"=REG_BINARY:hex:012\n", 3, "an odd number of digits"},
         {"[HKLM\\A]\n\"v\"=REG_DWORD:0x1FFFFFFFF\n", 3, "a dword too wide"},
         {"[HKLM\\A]\n\"v\"=REG_MULTI_SZ:\"a\" \"b\"\n", 3, "parts without a comma"},
+        // Names and paths the registry cannot hold as written.
+        {"[HKLM\\A]\n" + deepKeyLine(kMaxKeyDepth + 1), 3, "a key one level too deep", "513 levels deep"},
+        {deepKeyLine(100000), 2, "a key 100,000 levels deep", "100000 levels deep"},
+        {"[HKLM\\A%00B]\n", 2, "a NUL in a key name: the key would be A", "NUL"},
+        {"[HKLM\\A%5CB]\n", 2, "a backslash in a key name: two keys A and B", "%5C"},
+        {"[HKLM\\A%5cB]\n", 2, "the same in lower case", "%5C"},
+        {"[HKLM\\A]\n\"ok\"=REG_SZ:\"1\"\n\"a\\x00b\"=REG_SZ:\"2\"\n", 4, "a NUL in a value name: it would be a",
+         "NUL"},
     };
     for (const Case& c : cases) {
-        const std::string text = c.line <= 1 ? std::string(c.text) : header + c.text;
+        const std::string text = c.line <= 1 ? c.text : header + c.text;
         const auto read = readExport(text);
         ASSERT_TRUE(std::holds_alternative<ExportError>(read)) << c.why;
         EXPECT_EQ(std::get<ExportError>(read).line, c.line) << c.why;
-        EXPECT_FALSE(std::get<ExportError>(read).message.empty()) << c.why;
+        const std::string& message = std::get<ExportError>(read).message;
+        EXPECT_FALSE(message.empty()) << c.why;
+        if (c.says) {
+            EXPECT_NE(message.find(c.says), std::string::npos) << c.why << ": " << message;
+        }
     }
+}
+
+TEST(RegToolData, ValueNamesNeverBreakAQueryLine) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain name", "plain name"},
+        {"two\nlines", "two\\nlines"},
+        {"carriage\rreturn", "carriage\\rreturn"},
+        {"tab\there", "tab\\there"},
+        {"bell\x07 and \x1F and \x7F", "bell\\x07 and \\x1F and \\x7F"},
+        {"back\\slash \"quoted\" %41", "back\\slash \"quoted\" %41"},
+        {"Usu\xC3\xA1rio", "Usu\xC3\xA1rio"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(displayName(c.name), c.shown) << c.shown;
 }
 
 } // namespace

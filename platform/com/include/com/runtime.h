@@ -13,12 +13,14 @@
 
 namespace qelm::com {
 
-// CO_E_CLASSSTRING for a ProgID that is not registered.
+// CO_E_CLASSSTRING for a ProgID that is not registered; REGDB_E_READREGDB
+// when the registry itself cannot be read (registry::registryFailure says why).
 HRESULT CLSIDFromProgID(const std::string& progId, Guid* clsid);
 
-// REGDB_E_CLASSNOTREG, CO_E_CLASSSTRING (by ProgID), CO_E_DLLNOTFOUND (the
-// registered library file is missing), CO_E_ERRORINDLL (it does not load or
-// has no DllGetClassObject), CLASS_E_CLASSNOTAVAILABLE, E_NOINTERFACE.
+// REGDB_E_READREGDB, REGDB_E_CLASSNOTREG, CO_E_CLASSSTRING (by ProgID),
+// CO_E_DLLNOTFOUND (the registered library file is missing), CO_E_ERRORINDLL
+// (it is no regular file, is truncated, does not load or has no
+// DllGetClassObject), CLASS_E_CLASSNOTAVAILABLE, E_NOINTERFACE.
 HRESULT CoCreateInstance(const Guid& clsid, const Guid& iid, void** object);
 HRESULT CoCreateInstance(const std::string& progId, const Guid& iid, void** object);
 

@@ -12,7 +12,8 @@
 //
 // Paths written by people ("HKLM\\SOFTWARE\\X") are parsed with parseKeyPath
 // (registry/keypath.h). Every call returns the registry's code (ERROR_SUCCESS,
-// ERROR_FILE_NOT_FOUND, ...) or an empty optional, never throws.
+// ERROR_FILE_NOT_FOUND, ...) or an empty optional, never throws. A name
+// holding a NUL byte is refused (ERROR_INVALID_PARAMETER), never cut short.
 
 #include <registry/keypath.h>
 #include <registry/registry.h>
@@ -65,8 +66,8 @@ public:
 
     // Refused (ERROR_ACCESS_DENIED) while the key has sub-keys.
     LONG deleteSubKey(std::string_view subKey) const;
-    // The key below this one with everything under it; an empty sub-key
-    // empties and deletes this key itself (a root is refused).
+    // The key below this one with everything under it, at any depth; an
+    // empty sub-key empties and deletes this key itself (a root is refused).
     LONG deleteTree(std::string_view subKey) const;
     LONG flush() const;
 

@@ -5,12 +5,18 @@
 
 #include <registry/registry.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qelm::registry {
+
+// The deepest a key may lie below its root, in key names: the registry
+// functions refuse a longer path (ERROR_INVALID_PARAMETER), so every walk of
+// a tree stays bounded.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 // "HKCR", "HKCU", "HKLM", "HKU", "HKCC" or a full root name, without regard to case.
 std::optional<HKEY> rootFromName(std::string_view name);

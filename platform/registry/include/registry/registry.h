@@ -5,6 +5,7 @@
 // Several processes may use the hive at once; every write is a transaction.
 
 #include <cstdint>
+#include <string>
 
 namespace qelm::registry {
 
@@ -29,10 +30,10 @@ constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_INVALID_PARAMETER = 87; // also: a path deeper than kMaxKeyDepth, a name with a NUL
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_BADDB = 1009;       // the hive cannot be opened, read or written
+constexpr LONG ERROR_BADDB = 1009;       // the hive cannot be opened, read or written (see registryFailure)
 constexpr LONG ERROR_KEY_DELETED = 1018; // the key behind an open handle was deleted meanwhile
 
 // Value types, stored as given.
@@ -52,7 +53,8 @@ constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 // Key paths are "\"-separated, compared without regard to letter case; a
-// null or empty sub-key names the key itself. Text crosses as bytes (UTF-8
+// null or empty sub-key names the key itself. A key lies at most 512 names
+// below its root (kMaxKeyDepth in registry/keypath.h). Text crosses as bytes (UTF-8
 // on this platform, standing for the ANSI code page).
 // Opening or creating a predefined root with a null or empty sub-key gives
 // back the root handle itself; every other open gives a new handle, to be
@@ -73,7 +75,16 @@ LONG RegFlushKey(HKEY key);
 // Fails with ERROR_ACCESS_DENIED while the key still has sub-keys, and for a
 // predefined root. The key's values go with it.
 LONG RegDeleteKeyA(HKEY key, const char* subKey);
+// Deletes the key at subKey with its values and every key below it, at any
+// depth, in one transaction; with a null or empty subKey, the values and
+// sub-keys of key itself, which stays. A root is refused (ERROR_ACCESS_DENIED).
+LONG RegDeleteTreeA(HKEY key, const char* subKey);
 LONG RegDeleteValueA(HKEY key, const char* valueName);
 LONG RegCloseKey(HKEY key);
+
+// Why the last call of this process that gave ERROR_BADDB failed, as one
+// sentence naming the hive file ("The registry file /x/registry.db cannot be
+// used: file is not a database"); empty before any such failure.
+std::string registryFailure();
 
 } // namespace qelm::registry
