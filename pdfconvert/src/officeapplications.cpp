@@ -40,12 +40,24 @@ std::shared_ptr<office::WorkerSupervisor> OfficeApplications::readyWorker() {
 void OfficeApplications::prepare() {
     // Each set-up starts from a fresh worker, as it makes fresh applications.
     release();
-    renew(DocumentKind::Word);
-    renew(DocumentKind::Excel);
-    renew(DocumentKind::Drawing);
+    for (DocumentKind kind : {DocumentKind::Word, DocumentKind::Excel, DocumentKind::Drawing})
+        make(kind);
 }
 
+// The three objects share their server: when it is lost, all three are
+// replaced, so that none is left on it to fail the next document's first
+// attempt and use up that document's one recovery.
 void OfficeApplications::renew(DocumentKind kind) {
+    if (!m_worker || m_worker->lost()) {
+        m_worker.reset();
+        for (DocumentKind each : {DocumentKind::Word, DocumentKind::Excel, DocumentKind::Drawing})
+            make(each);
+    } else {
+        make(kind);
+    }
+}
+
+void OfficeApplications::make(DocumentKind kind) {
     if (kind == DocumentKind::Other)
         return;
     office::ApplicationOptions options;

@@ -2,9 +2,8 @@
 
 // The applications of a conversion as the office layer's Word, Excel and
 // drawing objects, all three backed by one worker process (one LibreOffice
-// opens every kind of document). A worker that is lost is replaced by the
-// first renew(); the other objects, still on the lost one, answer error 462
-// when next used and are renewed onto the new one in their turn.
+// opens every kind of document). A lost worker is replaced, with all three
+// objects, by the renew() that follows its error 462.
 
 #include "applications.h"
 
@@ -40,6 +39,8 @@ public:
 private:
     // The worker, started anew when there is none or it is lost.
     std::shared_ptr<office::WorkerSupervisor> readyWorker();
+    // A fresh object of this kind on the worker, set up as the set-up does.
+    void make(DocumentKind kind);
 
     std::function<std::filesystem::path()> m_printerFolder;
     std::shared_ptr<office::WorkerSupervisor> m_worker;

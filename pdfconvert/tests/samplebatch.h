@@ -98,6 +98,7 @@ public:
     }
 
     std::string target(const std::string& below) const { return m_root + below; }
+    std::string sourcePath(const std::string& name) const { return src(name); }
     std::string homeTarget(const std::string& name) const { return home(name); }
     const std::vector<SampleRow>& rows() const { return m_rows; }
 
