@@ -70,7 +70,9 @@ int finish(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int run(std::vector<std::string> argv) { return finish(start(std::move(argv))); }
+int run(std::vector<std::string> argv) {
+    return finish(start(std::move(argv)));
+}
 
 int batchSize() {
     const char* text = std::getenv("QELM_BENCH_DOCUMENTS");
@@ -117,10 +119,10 @@ Setup& setup() {
         std::string pattern = (fs::temp_directory_path() / "qelm-pdfconvert-bench-XXXXXX").string();
         result.folder = ::mkdtemp(pattern.data());
         result.profile = "-env:UserInstallation=file://" + (result.folder / "profile").string();
-        std::vector<std::string> texts{"soffice", result.profile, "--headless", "--convert-to", "doc:MS Word 97",
-                                       "--outdir", result.folder.string()};
-        std::vector<std::string> sheets{"soffice", result.profile, "--headless", "--convert-to", "xls",
-                                        "--outdir", result.folder.string()};
+        std::vector<std::string> texts{"soffice",        result.profile, "--headless",          "--convert-to",
+                                       "doc:MS Word 97", "--outdir",     result.folder.string()};
+        std::vector<std::string> sheets{"soffice", result.profile, "--headless",          "--convert-to",
+                                        "xls",     "--outdir",     result.folder.string()};
         for (int i = 0; i < batchSize(); ++i) {
             const std::string name = "documento" + std::to_string(i);
             if (i % 2 == 0) {

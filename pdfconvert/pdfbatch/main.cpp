@@ -10,11 +10,10 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: pdfbatch\n"
-    "Converts the pending documents of the authoring database named in the registry\n"
-    "(HKLM\\SOFTWARE\\Brisvane Zurizudod\\DefaultSQLServer) to PDF, without a window.\n"
-    "Exit status: 0 all converted, 1 some failed, 2 the run ended on an error.\n";
+constexpr const char* kUsage = "usage: pdfbatch\n"
+                               "Converts the pending documents of the authoring database named in the registry\n"
+                               "(HKLM\\SOFTWARE\\Brisvane Zurizudod\\DefaultSQLServer) to PDF, without a window.\n"
+                               "Exit status: 0 all converted, 1 some failed, 2 the run ended on an error.\n";
 
 } // namespace
 

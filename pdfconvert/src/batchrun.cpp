@@ -97,7 +97,9 @@ struct BatchRun::Entry {
 
 BatchRun::BatchRun(frmLote& form, ConverterSettings settings) : m_form(form), m_settings(std::move(settings)) {}
 
-BatchRun::~BatchRun() { release(); }
+BatchRun::~BatchRun() {
+    release();
+}
 
 BatchOutcome BatchRun::run() {
     m_form.strReport().clear();
@@ -107,8 +109,8 @@ BatchOutcome BatchRun::run() {
     try {
         // PrepareApplications, once per slot, each on its own thread.
         m_printerFolder = pdfOutputFolder();
-        m_pool = std::make_unique<ConversionPool>(m_settings.workers, m_form.applicationsMaker(),
-                                                  m_settings.logWait, m_waiter);
+        m_pool = std::make_unique<ConversionPool>(m_settings.workers, m_form.applicationsMaker(), m_settings.logWait,
+                                                  m_waiter);
         m_pool->awaitReady();
         m_connection = std::make_unique<authoring::Connection>();
         const std::string server = ReadRegistry(registry::HKEY_LOCAL_MACHINE, kSettingsKey, kServerValue);
@@ -217,8 +219,8 @@ void BatchRun::document(const authoring::Recordset& rows, long position, long xC
     const com::Variant codigoValue = rows.Fields("Codigo").Value();
     const std::string source = textOf(sourceValue);
     const std::string codigo = textOf(codigoValue);
-    const DocumentTarget place = documentTarget(m_settings.destinationRoot, textOf(rows.Fields("Caminho").Value()),
-                                                codigo);
+    const DocumentTarget place =
+        documentTarget(m_settings.destinationRoot, textOf(rows.Fields("Caminho").Value()), codigo);
     // No folder is made for a row whose codes would lead outside the root.
     if (place.refusal.empty()) {
         makeFolder(place.folder1);

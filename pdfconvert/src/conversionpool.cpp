@@ -23,8 +23,7 @@ public:
         finished.kind = PoolEvent::Kind::Finished;
         finished.ticket = job.ticket;
         try {
-            finished.converted =
-                DocumentConverter(*this, m_pool.m_logWait).convert(job.names, job.source, job.target);
+            finished.converted = DocumentConverter(*this, m_pool.m_logWait).convert(job.names, job.source, job.target);
         } catch (...) {
             finished.error = std::current_exception();
         }

@@ -45,7 +45,9 @@ bool firstBoolean(authoring::Recordset rows) {
 
 } // namespace
 
-std::string batchLockFileFor(const std::string& databaseFile) { return databaseFile + "-lote"; }
+std::string batchLockFileFor(const std::string& databaseFile) {
+    return databaseFile + "-lote";
+}
 
 DocumentClaims::DocumentClaims(authoring::Connection& connection) : m_connection(connection) {}
 
@@ -54,7 +56,9 @@ DocumentClaims::~DocumentClaims() {
         ::close(m_batchLock);
 }
 
-bool DocumentClaims::shared() const { return m_connection.provider() == authoring::Provider::PostgreSQL; }
+bool DocumentClaims::shared() const {
+    return m_connection.provider() == authoring::Provider::PostgreSQL;
+}
 
 bool DocumentClaims::admitBatch() {
     const std::string file = m_connection.databaseFile();

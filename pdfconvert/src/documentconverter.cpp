@@ -71,7 +71,9 @@ DocumentKind kindOf(const std::string& kind) {
     return DocumentKind::Other;
 }
 
-ConversionNames conversionNames(const std::string& source) { return conversionNames(source, pdfOutputFolder()); }
+ConversionNames conversionNames(const std::string& source) {
+    return conversionNames(source, pdfOutputFolder());
+}
 
 ConversionNames conversionNames(const std::string& source, const std::string& outFolder) {
     ConversionNames names;
@@ -150,12 +152,13 @@ bool DocumentConverter::attempt(const std::string& source, const ConversionNames
     if (kind != DocumentKind::Drawing) {
         m_context.showStatus("Verificando a conversão");
         const std::string log = names.outFolder + names.logName;
-        if (!waitInFolder(names.outFolder, [&] { return FileExist(log); }, m_logWait))
+        const auto logIsThere = [&] { return FileExist(log); };
+        if (!waitInFolder(names.outFolder, logIsThere, m_logWait))
             return false;
     }
     // A PDF counts only once it is whole.
-    if (!waitInFolder(names.outFolder, [&] { return FileExist(pdf) && office::isCompletePdf(pdf); },
-                      std::min(m_logWait, kLongestPdfWait)))
+    const auto pdfIsWhole = [&] { return FileExist(pdf) && office::isCompletePdf(pdf); };
+    if (!waitInFolder(names.outFolder, pdfIsWhole, std::min(m_logWait, kLongestPdfWait)))
         return false;
     m_context.showStatus("Fechando arquivo.");
     m_context.showStatus("Arquivo convertido.");

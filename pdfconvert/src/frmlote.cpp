@@ -150,7 +150,9 @@ void frmLote::Form_Activate() {
     repaint();
 }
 
-void frmLote::cmdConverter_Click() { m_lastOutcome = BatchRun(*this, ConverterSettings::read()).run(); }
+void frmLote::cmdConverter_Click() {
+    m_lastOutcome = BatchRun(*this, ConverterSettings::read()).run();
+}
 
 void frmLote::cmdClose_Click() { unloadForm(); }
 

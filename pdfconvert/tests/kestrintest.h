@@ -24,12 +24,12 @@ using namespace qelm::kestrin;
 
 // What a scripted application does when asked to print or publish.
 enum class Outcome {
-    Pdf,      // the PDF, then the log (a drawing: the PDF only)
-    LogOnly,  // a log, but no PDF
-    Partial,  // a PDF cut short, then the log
-    Nothing,  // no file at all
-    Lost,     // error 462: the application's server is gone
-    Fails,    // error 1004
+    Pdf,          // the PDF, then the log (a drawing: the PDF only)
+    LogOnly,      // a log, but no PDF
+    Partial,      // a PDF cut short, then the log
+    Nothing,      // no file at all
+    Lost,         // error 462: the application's server is gone
+    Fails,        // error 1004
     PdfThenFails, // the PDF and the log, then error 1004 (the document would not close)
 };
 
@@ -76,7 +76,9 @@ inline const char* kindName(DocumentKind kind) {
 }
 
 // The PDF a scripted application prints: whole, and naming its source.
-inline std::string scriptedPdf(const std::string& source) { return "%PDF-1.4\n% scripted " + source + "\n%%EOF\n"; }
+inline std::string scriptedPdf(const std::string& source) {
+    return "%PDF-1.4\n% scripted " + source + "\n%%EOF\n";
+}
 
 class ScriptedApplications final : public Applications {
 public:

@@ -57,9 +57,9 @@ public:
     // The documents on disk (all but the missing one) and the home targets' folder.
     void makeFiles(const std::function<void(const std::filesystem::path&)>& makeDocument) const {
         std::filesystem::create_directories(m_homeTargets);
-        for (const char* name : {"home/Inicio.doc", "home/Mapa.xls", "home/Tabela.xls", "docs/Memo.DOC",
-                                 "docs/Skip.doc", "docs/Planilha.XLS", "docs/Codigo.doc", "docs/Depois.xls",
-                                 "docs/Done.doc"}) {
+        for (const char* name :
+             {"home/Inicio.doc", "home/Mapa.xls", "home/Tabela.xls", "docs/Memo.DOC", "docs/Skip.doc",
+              "docs/Planilha.XLS", "docs/Codigo.doc", "docs/Depois.xls", "docs/Done.doc"}) {
             std::filesystem::create_directories((m_sources / name).parent_path());
             makeDocument(m_sources / name);
         }
@@ -93,9 +93,7 @@ public:
             flags.push_back(pdfConvertOf(connection, i));
         return flags;
     }
-    static std::vector<std::string> expectedFlags() {
-        return {"1", "0", "1", "0", "0", "0", "0", "0", "0", "1", "1"};
-    }
+    static std::vector<std::string> expectedFlags() { return {"1", "0", "1", "0", "0", "0", "0", "0", "0", "1", "1"}; }
 
     std::string target(const std::string& below) const { return m_root + below; }
     std::string sourcePath(const std::string& name) const { return src(name); }
@@ -135,8 +133,11 @@ public:
     }
     // The PDFs that must not be there: a pair not flagged "0", and every document that failed.
     std::vector<std::string> unexpectedPdfs() const {
-        return {home("mapa.pdf"), target("010203/040506/kl0601.pdf"), target("010203/040506/mn0701.pdf"),
-                target("010203/040506/.pdf"), target("010203/040506/cd0202.pdf"),
+        return {home("mapa.pdf"),
+                target("010203/040506/kl0601.pdf"),
+                target("010203/040506/mn0701.pdf"),
+                target("010203/040506/.pdf"),
+                target("010203/040506/cd0202.pdf"),
                 target("010203/040506/ef0301.pdf")};
     }
     std::vector<std::string> expectedFolders() const {
@@ -148,9 +149,12 @@ public:
     // The status lines and counters of an unattended run with one worker, in
     // order: each line of a conversion names its document.
     std::vector<std::string> expectedStatusLines() const {
-        const std::vector<std::string> steps = {"Abrindo arquivo para a conversão.", "Verificando a conversão",
-                                                "Fechando arquivo.", "Arquivo convertido.",
-                                                "Movendo arquivo para o Destino.", "Removendo arquivos temporários"};
+        const std::vector<std::string> steps = {"Abrindo arquivo para a conversão.",
+                                                "Verificando a conversão",
+                                                "Fechando arquivo.",
+                                                "Arquivo convertido.",
+                                                "Movendo arquivo para o Destino.",
+                                                "Removendo arquivos temporários"};
         std::vector<std::string> lines = {"Aguarde, iniciando processo de conversão.",
                                           "Aguarde, verificando arquivos da pagina inicial"};
         const auto add = [&](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };

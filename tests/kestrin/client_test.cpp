@@ -142,7 +142,8 @@ TEST_F(KestrinClient, ErrorAfterARecoveryEndsTheRun) {
     qelm::authoring::Connection connection;
     connection.Connect(sqliteServer(), "usrelm", "tavrok");
     connection.SelectDatabase("orvet");
-    EXPECT_EQ(sample.flags(connection), (std::vector<std::string>{"1", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}))
+    EXPECT_EQ(sample.flags(connection),
+              (std::vector<std::string>{"1", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}))
         << "documents converted before the error keep their '1'";
 }
 

@@ -38,8 +38,8 @@ protected:
         setSetting("PDFConvertWorkers", "1");
     }
     void TearDown() override {
-        for (const char* name : {"QELM_OFFICE_WORKER", "QELM_OFFICE_FAULT", "QELM_OFFICE_TIMEOUT",
-                                 "QELM_LIBREOFFICE_PATH"})
+        for (const char* name :
+             {"QELM_OFFICE_WORKER", "QELM_OFFICE_FAULT", "QELM_OFFICE_TIMEOUT", "QELM_LIBREOFFICE_PATH"})
             ::unsetenv(name);
         TempRoot::TearDown();
     }

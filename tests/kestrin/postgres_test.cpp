@@ -47,14 +47,17 @@ protected:
         qelm::authoring::SetHomePages(connection, {});
         std::vector<SharedDocument> documents;
         for (int i = 0; i < count; ++i) {
-            const std::string name = i % 3 == 0 ? "memo.doc" : i % 3 == 1 ? "planilha.xls" : "texto" + std::to_string(i) + ".doc";
+            const std::string name = i % 3 == 0   ? "memo.doc"
+                                     : i % 3 == 1 ? "planilha.xls"
+                                                  : "texto" + std::to_string(i) + ".doc";
             const fs::path source = folder() / "docs" / ("d" + std::to_string(i)) / name;
             writeFile(source, "document " + std::to_string(i));
             char codigo[16];
             std::snprintf(codigo, sizeof codigo, "DC%04d", i);
             qelm::authoring::AddDocument(connection, {codigo, "000001/000002", source.string()});
-            documents.push_back({codigo, source.string(), (root() / "I" / "arvore" / "000001" / "000002").string() +
-                                                              "/" + lower(codigo) + ".pdf"});
+            documents.push_back(
+                {codigo, source.string(),
+                 (root() / "I" / "arvore" / "000001" / "000002").string() + "/" + lower(codigo) + ".pdf"});
         }
         return documents;
     }

@@ -177,10 +177,12 @@ TEST_F(DesktopRuntimeFolder, MissingRuntimeFolderBecomesAPrivateOneOfTheUsers) {
     const fs::path elsewhere = m_tmp.path() / "elsewhere";
     const Case cases[] = {
         {"nothing there yet", [](const fs::path&) {}, true},
-        {"a folder of mine open to others", [](const fs::path& at) {
+        {"a folder of mine open to others",
+         [](const fs::path& at) {
              fs::create_directory(at);
              fs::permissions(at, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read);
-         }, true},
+         },
+         true},
         {"a link to a folder, which anyone could have made",
          [&](const fs::path& at) {
              fs::create_directory(elsewhere);
