@@ -57,7 +57,8 @@ bool Connection::IsConnected() const
     return m_backend != nullptr;
 }
 
-std::string Connection::databaseFile() const {
+std::string Connection::databaseFile() const
+{
     return m_backend ? m_backend->databaseFile() : std::string();
 }
 

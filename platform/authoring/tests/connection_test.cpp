@@ -314,7 +314,8 @@ TEST_P(AuthoringConnectionTest, DisconnectEndsTheSession)
     EXPECT_EQ(connection.Execute("SELECT 1").RecordCount(), 1);
 }
 
-TEST_P(AuthoringConnectionTest, DatabaseFileNamesTheSelectedSqliteFileOnly) {
+TEST_P(AuthoringConnectionTest, DatabaseFileNamesTheSelectedSqliteFileOnly)
+{
     Connection connection;
     connection.Connect(m_server, user, password);
     EXPECT_EQ(connection.databaseFile(), "") << "no database selected yet";
