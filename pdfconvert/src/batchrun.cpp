@@ -9,9 +9,11 @@
 #include <desktop/messagebox.h>
 #include <registry/registry.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QString>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +28,8 @@ constexpr int kHomePages = 14;
 constexpr const char* kPrinterMissing =
     "Sr. usuário o Adobe Write 4.0 não esta instalado ou a ultima instalação não foi bem sucedida, Favor "
     "contactar o setor responsavel para a reinstalação do mesmo";
+constexpr const char* kBatchRunning = "Outra conversão em lote já está em andamento neste banco de dados. Aguarde "
+                                      "o seu término e tente novamente.";
 
 // A database value as text; Null and Empty give the empty text.
 std::string textOf(const com::Variant& value) {
@@ -35,8 +39,6 @@ std::string textOf(const com::Variant& value) {
 std::string fieldText(const authoring::Recordset& rows, int position) {
     return textOf(rows.Fields(position).Value());
 }
-
-std::string fieldText(const authoring::Recordset& rows, const char* name) { return textOf(rows.Fields(name).Value()); }
 
 std::string mark(bool converted) { return converted ? " 1" : " 0"; }
 
@@ -50,60 +52,131 @@ void makeFolder(const std::string& folder) {
                                                        (error ? " (" + error.message() + ")" : std::string()));
 }
 
+// Why a source cannot be converted at all, or nothing. Such a row is reported
+// " 0" and the run goes on: were it an error, every later run would end at it.
+std::string badSource(const com::Variant& source) {
+    const std::string text = textOf(source);
+    if (source.isNull())
+        return "recusado: caminho de origem nulo";
+    if (text.empty())
+        return "recusado: caminho de origem vazio";
+    if (QString::fromStdString(StripPathFile(text)).size() < 3)
+        return "recusado: nome de arquivo com menos de três caracteres";
+    return {};
+}
+
 } // namespace
 
 std::string reportEntry(const std::string& source, const std::string& target) {
     return source + "\t\t\t" + " ---> " + target;
 }
 
-BatchRun::BatchRun(frmLote& form, ConverterSettings settings)
-    : m_form(form), m_settings(std::move(settings)), m_converter(form, m_settings.logWait) {}
+std::string summaryLine(const BatchOutcome& outcome) {
+    return "convertidos " + std::to_string(outcome.converted) + ", falharam " + std::to_string(outcome.failed) +
+           ", ignorados " + std::to_string(outcome.ignored);
+}
 
-void BatchRun::run() {
+int exitCodeOf(const BatchOutcome& outcome) {
+    if (outcome.endedOnError)
+        return 2;
+    return outcome.failed > 0 ? 1 : 0;
+}
+
+struct BatchRun::Entry {
+    std::string text;        // the report entry before its result mark
+    std::string label;       // names the document on status lines: "n/total código arquivo"
+    bool isDocument = false; // a row of arquivos: ends its line, counts, is marked
+    bool attempted = true;   // false for a home-page pair not flagged "0": no result mark
+    std::string refusal;     // why it was not converted at all, or empty
+    com::Variant id;
+    bool claimed = false;
+    bool finished = false;
+    bool converted = false;
+    std::exception_ptr error;
+};
+
+BatchRun::BatchRun(frmLote& form, ConverterSettings settings) : m_form(form), m_settings(std::move(settings)) {}
+
+BatchRun::~BatchRun() {
+    release();
+}
+
+BatchOutcome BatchRun::run() {
     m_form.strReport().clear();
     m_form.cmdConverter->setEnabled(false);
     m_form.cmdClose->setEnabled(false);
     m_form.showStatus("Aguarde, iniciando processo de conversão.");
     try {
-        m_form.applications().prepare();
-        authoring::Connection connection;
+        // PrepareApplications, once per slot, each on its own thread.
+        m_printerFolder = pdfOutputFolder();
+        m_pool = std::make_unique<ConversionPool>(m_settings.workers, m_form.applicationsMaker(), m_settings.logWait,
+                                                  m_waiter);
+        m_pool->awaitReady();
+        m_connection = std::make_unique<authoring::Connection>();
         const std::string server = ReadRegistry(registry::HKEY_LOCAL_MACHINE, kSettingsKey, kServerValue);
-        connection.Connect(server, kUserName, m_settings.password);
-        connection.SelectDatabase(kDatabaseName);
-        homePages(connection);
-        const long xCount = pendingCount(connection);
-        if (xCount == 0)
-            noPendingDocuments();
+        m_connection->Connect(server, kUserName, m_settings.password);
+        m_connection->SelectDatabase(kDatabaseName);
+        m_claims = std::make_unique<DocumentClaims>(*m_connection);
+        if (m_claims->admitBatch())
+            convertAll();
         else
-            documents(connection, xCount);
-        connection.Disconnect();
+            refuseBatch();
+        m_claims.reset();
+        m_connection->Disconnect();
     } catch (...) {
         failed();
-        return;
+        return m_outcome;
     }
     finish();
+    return m_outcome;
 }
 
-void BatchRun::homePages(authoring::Connection& connection) {
-    authoring::Recordset rows = connection.Execute("SELECT * FROM initpages");
+void BatchRun::convertAll() {
+    homePages();
+    const long xCount = pendingCount();
+    if (xCount == 0)
+        noPendingDocuments();
+    else
+        documents(xCount);
+}
+
+void BatchRun::refuseBatch() {
+    m_outcome.endedOnError = true;
+    desktop::messageBox(kBatchRunning, desktop::Buttons::Ok, desktop::Icon::Information, "Aviso ao Usuário");
+}
+
+void BatchRun::homePages() {
+    authoring::Recordset rows = m_connection->Execute("SELECT * FROM initpages");
     if (rows.RecordCount() > 0) {
         m_form.showStatus("Aguarde, verificando arquivos da pagina inicial");
         m_form.lblStatus->repaint();
         rows.MoveFirst();
-        for (int i = 1; i <= kHomePages; ++i) {
-            const std::string source = fieldText(rows, i - 1);
+        for (int i = 1; i <= kHomePages && !m_stopping; ++i) {
+            const com::Variant sourceValue = rows.Fields(i - 1).Value();
+            const std::string source = textOf(sourceValue);
             const std::string target = fieldText(rows, i + 13);
-            m_form.strReport() += reportEntry(source, target);
-            if (fieldText(rows, i + 27) == "0")
-                m_form.strReport() += mark(m_converter.ConvertDocument(source, target));
+            Entry entry;
+            entry.text = reportEntry(source, target);
+            entry.label = std::to_string(i) + "/" + std::to_string(kHomePages) + " inicial " + source;
+            if (fieldText(rows, i + 27) != "0") {
+                entry.attempted = false;
+            } else if (const std::string refusal = badSource(sourceValue); !refusal.empty()) {
+                entry.refusal = refusal;
+            } else {
+                convertInOrder(std::move(entry), source, target);
+                continue;
+            }
+            entry.finished = true;
+            add(std::move(entry));
         }
+        drain();
     }
     rows.Close();
 }
 
-long BatchRun::pendingCount(authoring::Connection& connection) {
+long BatchRun::pendingCount() {
     long xCount = 0;
-    authoring::Recordset rows = connection.Execute("Select count(*) as xCount from arquivos WHERE PDFConvert='0'");
+    authoring::Recordset rows = m_connection->Execute("Select count(*) as xCount from arquivos WHERE PDFConvert='0'");
     if (rows.RecordCount() > 0) {
         rows.MoveFirst();
         xCount = rows.Fields("xCount").Value().toLong();
@@ -120,34 +193,34 @@ void BatchRun::noPendingDocuments() {
     m_form.repaint();
 }
 
-void BatchRun::documents(authoring::Connection& connection, long xCount) {
-    authoring::Recordset rows = connection.Execute("Select * from arquivos WHERE PDFConvert='0'");
+void BatchRun::documents(long xCount) {
+    authoring::Recordset rows = m_connection->Execute("Select * from arquivos WHERE PDFConvert='0'");
     if (rows.RecordCount() > 0) {
         rows.MoveFirst();
-        long n = 0;
-        m_form.showCounter(std::to_string(n) + "/" + std::to_string(xCount));
-        m_form.pgbProgress->setRange(int(n + 1), int(xCount + 1));
+        m_handled = 0;
+        m_xCount = xCount;
+        m_form.showCounter("0/" + std::to_string(xCount));
+        m_form.pgbProgress->setRange(1, int(xCount + 1));
         // The destination root stands for a network drive that is always
         // there; here it is made on first use.
         fs::create_directories(m_settings.destinationRoot);
-        while (!rows.Eof()) {
-            if (document(connection, rows)) {
-                m_form.showCounter(std::to_string(n + 1) + "/" + std::to_string(xCount));
-                m_form.wait(0.15);
-                ++n;
-                showProgress(n, xCount);
-            }
+        for (long position = 1; !rows.Eof() && !m_stopping; ++position) {
+            document(rows, position, xCount);
             rows.MoveNext();
         }
+        drain();
     }
     rows.Close();
     m_form.cmdReport->setVisible(true);
 }
 
-bool BatchRun::document(authoring::Connection& connection, const authoring::Recordset& rows) {
-    const std::string source = fieldText(rows, "caminho_origem");
-    const std::string codigo = fieldText(rows, "Codigo");
-    const DocumentTarget place = documentTarget(m_settings.destinationRoot, fieldText(rows, "Caminho"), codigo);
+void BatchRun::document(const authoring::Recordset& rows, long position, long xCount) {
+    const com::Variant sourceValue = rows.Fields("caminho_origem").Value();
+    const com::Variant codigoValue = rows.Fields("Codigo").Value();
+    const std::string source = textOf(sourceValue);
+    const std::string codigo = textOf(codigoValue);
+    const DocumentTarget place =
+        documentTarget(m_settings.destinationRoot, textOf(rows.Fields("Caminho").Value()), codigo);
     // No folder is made for a row whose codes would lead outside the root.
     if (place.refusal.empty()) {
         makeFolder(place.folder1);
@@ -157,24 +230,130 @@ bool BatchRun::document(authoring::Connection& connection, const authoring::Reco
     m_form.Label2->setText(QString::fromStdString(place.target));
     m_form.Label1->repaint();
     m_form.Label2->repaint();
-    if (isNeverConverted(codigo))
-        return false;
-    m_form.strReport() += reportEntry(source, place.target);
-    if (!place.refusal.empty())
-        m_form.strReport() += mark(false) + " (" + place.refusal + ")";
-    else
-        convertInto(connection, rows, source, place.target);
-    m_form.strReport() += "\r\n";
-    return true;
+    if (isNeverConverted(codigo)) {
+        ++m_outcome.ignored;
+        return;
+    }
+    Entry entry;
+    entry.text = reportEntry(source, place.target);
+    entry.label = std::to_string(position) + "/" + std::to_string(xCount) + " " + codigo + " " + source;
+    entry.isDocument = true;
+    entry.id = rows.Fields("ID").Value();
+    entry.refusal = place.refusal;
+    if (entry.refusal.empty())
+        entry.refusal = codigoValue.isNull() ? "recusado: Codigo nulo" : badSource(sourceValue);
+    if (!entry.refusal.empty()) {
+        entry.finished = true;
+        add(std::move(entry));
+        return;
+    }
+    // A document is claimed only when a slot can take it at once.
+    waitForIdleSlot();
+    if (m_stopping)
+        return;
+    switch (m_claims->claim(entry.id)) {
+    case Claim::Claimed:
+        break;
+    case Claim::HeldElsewhere:
+        ++m_outcome.ignored;
+        m_form.showStatus(entry.label + ": ignorado, em conversão por outro conversor");
+        return;
+    case Claim::AlreadyConverted:
+        ++m_outcome.ignored;
+        m_form.showStatus(entry.label + ": ignorado, já convertido por outro conversor");
+        return;
+    }
+    entry.claimed = true;
+    convertInOrder(std::move(entry), source, place.target);
+}
+
+void BatchRun::add(Entry entry) {
+    m_entries.push_back(std::move(entry));
+    commitFinished();
 }
 
 // The source path is used as stored: file names are case-sensitive here.
-void BatchRun::convertInto(authoring::Connection& connection, const authoring::Recordset& rows,
-                           const std::string& source, const std::string& target) {
-    const bool converted = m_converter.ConvertDocument(source, target);
-    m_form.strReport() += mark(converted);
-    if (converted)
-        connection.Execute("Update arquivos set PDFConvert = '1' where ID=?", {rows.Fields("ID").Value()});
+void BatchRun::convertInOrder(Entry entry, const std::string& source, const std::string& target) {
+    waitForIdleSlot();
+    if (m_stopping)
+        return;
+    ConversionJob job;
+    job.ticket = m_committed + m_entries.size();
+    job.names = conversionNames(source, m_printerFolder);
+    job.source = source;
+    job.target = target;
+    m_entries.push_back(std::move(entry));
+    ++m_inFlight;
+    m_pool->submit(std::move(job));
+}
+
+void BatchRun::waitForIdleSlot() {
+    while (!m_stopping && !m_pool->hasIdleSlot()) {
+        handle(m_pool->next());
+        commitFinished();
+    }
+}
+
+void BatchRun::handle(const PoolEvent& event) {
+    Entry& entry = m_entries.at(event.ticket - m_committed);
+    if (event.kind == PoolEvent::Kind::Status) {
+        m_form.showStatus(event.status.empty() ? std::string() : entry.label + ": " + event.status);
+        return;
+    }
+    --m_inFlight;
+    entry.finished = true;
+    entry.converted = event.converted;
+    entry.error = event.error;
+    // Nothing more is handed out: the run ends at the document that met the error.
+    if (entry.error)
+        m_stopping = true;
+}
+
+void BatchRun::commitFinished() {
+    while (!m_entries.empty() && m_entries.front().finished) {
+        const Entry entry = std::move(m_entries.front());
+        m_entries.pop_front();
+        ++m_committed;
+        if (entry.error) {
+            // As a single worker leaves it: the entry was written before its conversion began.
+            m_form.strReport() += entry.text;
+            std::rethrow_exception(entry.error);
+        }
+        commit(entry);
+    }
+}
+
+void BatchRun::commit(const Entry& entry) {
+    std::string& report = m_form.strReport();
+    report += entry.text;
+    if (entry.attempted) {
+        report += mark(entry.converted);
+        if (!entry.refusal.empty())
+            report += " (" + entry.refusal + ")";
+        ++(entry.converted ? m_outcome.converted : m_outcome.failed);
+    }
+    if (!entry.isDocument)
+        return;
+    if (entry.converted) {
+        m_connection->Execute("Update arquivos set PDFConvert = '1' where ID=?", {entry.id});
+        // A failed document stays claimed until the run ends: the others do not try it meanwhile.
+        if (entry.claimed)
+            m_claims->release(entry.id);
+    }
+    report += "\r\n";
+    m_form.showCounter(std::to_string(m_handled + 1) + "/" + std::to_string(m_xCount));
+    ++m_handled;
+    showProgress(m_handled, m_xCount);
+    // The window shows each handled document before the next.
+    QCoreApplication::processEvents();
+}
+
+void BatchRun::drain() {
+    while (m_inFlight > 0) {
+        handle(m_pool->next());
+        commitFinished();
+    }
+    commitFinished();
 }
 
 void BatchRun::showProgress(long n, long xCount) {
@@ -183,7 +362,9 @@ void BatchRun::showProgress(long n, long xCount) {
 }
 
 void BatchRun::failed() {
+    m_outcome.endedOnError = true;
     const ErrorDescription error = currentError();
+    release();
     if (error.number == kPrinterNotInstalled)
         desktop::messageBox(kPrinterMissing, desktop::Buttons::Ok, desktop::Icon::Information, "Alerta ao usuário");
     else if (desktop::isUnattended()) {
@@ -200,10 +381,17 @@ void BatchRun::failed() {
 }
 
 void BatchRun::finish() {
-    m_form.applications().release();
+    release();
     m_form.showStatus("");
     m_form.lblStatus->repaint();
     m_form.cmdClose->setEnabled(true);
+}
+
+void BatchRun::release() {
+    m_claims.reset();
+    m_connection.reset();
+    // Each slot ends the document it holds and releases its applications.
+    m_pool.reset();
 }
 
 } // namespace qelm::kestrin

@@ -1,6 +1,8 @@
 #include "documentconverter.h"
 
 #include "errors.h"
+#include "folderwait.h"
+#include "printerjoblock.h"
 #include "utilities.h"
 
 #include <office/pdffile.h>
@@ -10,8 +12,8 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
-#include <thread>
 
 namespace qelm::kestrin {
 
@@ -22,8 +24,9 @@ namespace {
 constexpr const char* kReaderKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
 constexpr const char* kAcrobatKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Acrobat.exe";
 constexpr const char* kWordPrefix = "Microsoft Word - ";
-// How often the log is looked for; the wait runs no events.
-constexpr std::chrono::milliseconds kLogPoll{10};
+// The PDF of a job whose log is there is whole at once with this printer;
+// a slower one is given up to a second.
+constexpr std::chrono::milliseconds kLongestPdfWait{1000};
 
 std::string trimmedBlanks(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -69,6 +72,10 @@ DocumentKind kindOf(const std::string& kind) {
 }
 
 ConversionNames conversionNames(const std::string& source) {
+    return conversionNames(source, pdfOutputFolder());
+}
+
+ConversionNames conversionNames(const std::string& source, const std::string& outFolder) {
     ConversionNames names;
     names.name = StripPathFile(source);
     names.kind = QString::fromStdString(source).right(3).toUpper().toStdString();
@@ -76,12 +83,30 @@ ConversionNames conversionNames(const std::string& source) {
     const QString pdfName = QString(names.kind == "DOC" ? kWordPrefix : "") + leftChars(name, name.size() - 3) + "pdf";
     names.pdfName = pdfName.toStdString();
     names.logName = (leftChars(pdfName, pdfName.size() - 3) + "log").toStdString();
-    names.outFolder = pdfOutputFolder();
+    names.outFolder = outFolder;
     return names;
 }
 
 bool DocumentConverter::ConvertDocument(const std::string& source, const std::string& target) {
-    const ConversionNames names = conversionNames(source);
+    return convert(conversionNames(source), source, target);
+}
+
+bool DocumentConverter::convert(const ConversionNames& names, const std::string& source, const std::string& target) {
+    // Another job of the same name (another worker's, another converter's)
+    // would meet this one's files: it waits for this one to end.
+    const PrinterJobLock sameName(names.outFolder, names.pdfName);
+    // Whatever ends the call, the job's files do not stay in the printer's folder.
+    struct LeaveNothing {
+        const ConversionNames& names;
+        ~LeaveNothing() {
+            eraseIfExists(names.outFolder + names.logName);
+            eraseIfExists(names.outFolder + names.pdfName);
+        }
+    } leaveNothing{names};
+    return attempts(names, source, target);
+}
+
+bool DocumentConverter::attempts(const ConversionNames& names, const std::string& source, const std::string& target) {
     int attempts = 0;
     bool recovered = false;
     for (;;) {
@@ -93,7 +118,6 @@ bool DocumentConverter::ConvertDocument(const std::string& source, const std::st
             if (attempt(source, names, target))
                 return true;
             ++attempts;
-            m_context.wait(0.2);
         } catch (...) {
             // Once a lost application was replaced, the call traps nothing more.
             if (recovered)
@@ -127,35 +151,23 @@ bool DocumentConverter::attempt(const std::string& source, const ConversionNames
     // for another kind, so the bound ends that wait.
     if (kind != DocumentKind::Drawing) {
         m_context.showStatus("Verificando a conversão");
-        if (!waitForLog(names.outFolder + names.logName))
+        const std::string log = names.outFolder + names.logName;
+        const auto logIsThere = [&] { return FileExist(log); };
+        if (!waitInFolder(names.outFolder, logIsThere, m_logWait))
             return false;
     }
-    m_context.wait(0.2);
     // A PDF counts only once it is whole.
-    if (!FileExist(pdf) || !office::isCompletePdf(pdf))
+    const auto pdfIsWhole = [&] { return FileExist(pdf) && office::isCompletePdf(pdf); };
+    if (!waitInFolder(names.outFolder, pdfIsWhole, std::min(m_logWait, kLongestPdfWait)))
         return false;
     m_context.showStatus("Fechando arquivo.");
-    m_context.wait(0.15);
     m_context.showStatus("Arquivo convertido.");
-    m_context.wait(0.15);
     m_context.showStatus("Movendo arquivo para o Destino.");
     copyToTarget(pdf, target);
-    m_context.wait(0.15);
     m_context.showStatus("Removendo arquivos temporários");
     eraseIfExists(names.outFolder + names.logName);
     eraseIfExists(pdf);
-    m_context.wait(0.35);
     m_context.showStatus("");
-    return true;
-}
-
-bool DocumentConverter::waitForLog(const std::string& log) {
-    const auto deadline = std::chrono::steady_clock::now() + m_logWait;
-    while (!FileExist(log)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(kLogPoll);
-    }
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 // ConvertDocument: one Word document, Excel workbook or drawing to a PDF at a
 // target path, through the PDF printer's output folder, in at most two
-// attempts. It works on a conversion context: the applications, a status
-// line, and timed waits that run the window's events.
+// attempts. It works on a conversion context: the applications and a status
+// line. It waits for what the printer does (the job's log, then its whole
+// PDF) and for nothing else; whatever the outcome, it leaves nothing of its
+// job in the printer's folder.
 
 #include "applications.h"
 
@@ -16,8 +18,6 @@ class ConversionContext {
 public:
     virtual Applications& applications() = 0;
     virtual void showStatus(const std::string& text) = 0;
-    // Inkey(seconds, true).
-    virtual void wait(double seconds) = 0;
 
 protected:
     ~ConversionContext() = default;
@@ -40,10 +40,15 @@ std::string pdfOutputFolder();
 
 // Error 5 for a file name shorter than three characters.
 ConversionNames conversionNames(const std::string& source);
+// The same names in a printer folder already known (no registry read).
+ConversionNames conversionNames(const std::string& source, const std::string& outFolder);
 DocumentKind kindOf(const std::string& kind);
 
 class DocumentConverter final {
 public:
+    // logWait bounds the wait for a printed job's log; the PDF, once the log
+    // is there (or the drawing published), is waited for at most as long, and
+    // no longer than a second.
     DocumentConverter(ConversionContext& context, std::chrono::milliseconds logWait)
         : m_context(context), m_logWait(logWait) {}
 
@@ -51,11 +56,13 @@ public:
     // application is replaced once per call; a later error of the same call,
     // and an error before the first attempt, go to the caller.
     bool ConvertDocument(const std::string& source, const std::string& target);
+    // The same, with the names computed beforehand (conversionNames).
+    bool convert(const ConversionNames& names, const std::string& source, const std::string& target);
 
 private:
+    bool attempts(const ConversionNames& names, const std::string& source, const std::string& target);
     // One attempt: true on success, false when no complete PDF came.
     bool attempt(const std::string& source, const ConversionNames& names, const std::string& target);
-    bool waitForLog(const std::string& log);
     void copyToTarget(const std::string& pdf, const std::string& target);
 
     ConversionContext& m_context;

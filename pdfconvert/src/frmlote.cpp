@@ -150,7 +150,9 @@ void frmLote::Form_Activate() {
     repaint();
 }
 
-void frmLote::cmdConverter_Click() { BatchRun(*this, ConverterSettings::read()).run(); }
+void frmLote::cmdConverter_Click() {
+    m_lastOutcome = BatchRun(*this, ConverterSettings::read()).run();
+}
 
 void frmLote::cmdClose_Click() { unloadForm(); }
 
@@ -183,6 +185,16 @@ Applications& frmLote::applications() {
     return *m_applications;
 }
 
+ConversionPool::ApplicationsMaker frmLote::applicationsMaker() const {
+    if (applicationsFactory())
+        return applicationsFactory();
+    // The printer's folder is read here, on the window's thread, once for the run.
+    const std::filesystem::path printerFolder = std::filesystem::absolute(pdfOutputFolder());
+    return [printerFolder]() -> std::unique_ptr<Applications> {
+        return std::make_unique<OfficeApplications>([printerFolder] { return printerFolder; });
+    };
+}
+
 void frmLote::showStatus(const std::string& text) {
     lblStatus->setText(QString::fromStdString(text));
     if (!text.empty())
@@ -193,8 +205,6 @@ void frmLote::showCounter(const std::string& text) {
     Label3->setText(QString::fromStdString(text));
     echo(text);
 }
-
-void frmLote::wait(double seconds) { Inkey(seconds, true); }
 
 void frmLote::endApplications() { m_applications.reset(); }
 
@@ -218,18 +228,21 @@ void frmLote::showModalAndUnload(frmLote& form) {
         delete &form;
 }
 
-void frmLote::runUnattendedAndUnload(frmLote& form) {
+BatchOutcome frmLote::runUnattendedAndUnload(frmLote& form) {
     form.m_echo = true;
     form.cmdConverter_Click();
     form.m_echo = false;
     std::string report = form.m_strReport;
     if (!report.empty() && report.back() != '\n')
         report += '\n';
+    report += summaryLine(form.m_lastOutcome) + "\n";
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
+    const BatchOutcome outcome = form.m_lastOutcome;
     form.m_deletedByCaller = true;
     form.unloadForm();
     delete &form;
+    return outcome;
 }
 
 void frmLote::centreOnScreen() {

@@ -6,6 +6,8 @@
 // unloaded (Close, or the title bar's close box when no run is going on).
 
 #include "applications.h"
+#include "batchrun.h"
+#include "conversionpool.h"
 #include "documentconverter.h"
 
 #include <QDialog>
@@ -45,8 +47,9 @@ public:
     // the window is then deleted.
     static void showModalAndUnload(frmLote& form);
     // One batch as Converter would run it, with the window hidden; the status
-    // lines, the counter and the report go to standard output. Unloads the window.
-    static void runUnattendedAndUnload(frmLote& form);
+    // lines, the counter, the report and the summary line go to standard
+    // output. Unloads the window.
+    static BatchOutcome runUnattendedAndUnload(frmLote& form);
 
     // Event handlers.
     void Form_Load();
@@ -57,13 +60,16 @@ public:
 
     // What the batch run and ConvertDocument work with.
     Applications& applications() override;
+    // Makes the applications of one slot of a batch run, on that slot's thread.
+    ConversionPool::ApplicationsMaker applicationsMaker() const;
     void showStatus(const std::string& text) override;
-    void wait(double seconds) override;
     // Label3: handled documents over the total.
     void showCounter(const std::string& text);
     std::string& strReport() { return m_strReport; }
     bool lFirstActivate() const { return m_lFirstActivate; }
     bool unloaded() const { return m_unloaded; }
+    // What the last batch run of this window did.
+    const BatchOutcome& lastOutcome() const { return m_lastOutcome; }
     // Ends the office applications for good (their workers with them).
     void endApplications();
 
@@ -93,6 +99,7 @@ private:
 
     std::unique_ptr<Applications> m_applications;
     std::string m_strReport;
+    BatchOutcome m_lastOutcome;
     bool m_lFirstActivate = true;
     bool m_modal = false;
     bool m_unloaded = false;

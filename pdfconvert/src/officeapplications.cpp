@@ -7,6 +7,7 @@
 #include <office/officeerror.h>
 #include <office/pdfprinter.h>
 #include <office/wordapplication.h>
+#include <office/workersupervisor.h>
 
 namespace qelm::kestrin {
 
@@ -26,15 +27,42 @@ OfficeApplications::OfficeApplications(std::function<std::filesystem::path()> pr
 
 OfficeApplications::~OfficeApplications() = default;
 
-void OfficeApplications::prepare() {
-    renew(DocumentKind::Word);
-    renew(DocumentKind::Excel);
-    renew(DocumentKind::Drawing);
+std::shared_ptr<office::WorkerSupervisor> OfficeApplications::readyWorker() {
+    if (!m_worker || m_worker->lost()) {
+        m_worker.reset();
+        auto worker = std::make_shared<office::WorkerSupervisor>();
+        worker->waitUntilReady();
+        m_worker = std::move(worker);
+    }
+    return m_worker;
 }
 
+void OfficeApplications::prepare() {
+    // Each set-up starts from a fresh worker, as it makes fresh applications.
+    release();
+    for (DocumentKind kind : {DocumentKind::Word, DocumentKind::Excel, DocumentKind::Drawing})
+        make(kind);
+}
+
+// The three objects share their server: when it is lost, all three are
+// replaced, so that none is left on it to fail the next document's first
+// attempt and use up that document's one recovery.
 void OfficeApplications::renew(DocumentKind kind) {
+    if (!m_worker || m_worker->lost()) {
+        m_worker.reset();
+        for (DocumentKind each : {DocumentKind::Word, DocumentKind::Excel, DocumentKind::Drawing})
+            make(each);
+    } else {
+        make(kind);
+    }
+}
+
+void OfficeApplications::make(DocumentKind kind) {
+    if (kind == DocumentKind::Other)
+        return;
     office::ApplicationOptions options;
     options.outputFolder = m_printerFolder();
+    options.sharedWorker = readyWorker();
     // The printer's folder belongs to its installation; a drawing is published
     // straight into it, with no print job to make it first.
     std::error_code ignored;
@@ -68,6 +96,7 @@ void OfficeApplications::release() {
     m_objWord.reset();
     m_objExcel.reset();
     m_objCorel.reset();
+    m_worker.reset(); // the last holder ends the worker
 }
 
 void OfficeApplications::printWord(const std::string& source) {

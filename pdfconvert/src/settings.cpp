@@ -3,9 +3,11 @@
 #include <registry/key.h>
 #include <shell/folders.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace qelm::kestrin {
 
@@ -14,23 +16,40 @@ namespace {
 constexpr const char* kDefaultPassword = "tavrok";
 constexpr std::chrono::milliseconds kDefaultLogWait = std::chrono::seconds(120);
 
-std::optional<std::chrono::milliseconds> secondsOf(const registry::Key& key) {
-    const std::optional<registry::Value> value = key.value(kLogWaitValue);
+// A number from a REG_DWORD or from text; nothing for anything else.
+std::optional<double> numberOf(const registry::Key& key, const char* name) {
+    if (!key.isOpen())
+        return std::nullopt;
+    const std::optional<registry::Value> value = key.value(name);
     if (!value)
         return std::nullopt;
-    double seconds = 0;
-    if (value->type == registry::REG_DWORD) {
-        seconds = value->asDword().value_or(0);
-    } else {
-        const std::string text = value->asText();
-        char* end = nullptr;
-        seconds = std::strtod(text.c_str(), &end);
-        if (text.empty() || !end || *end != '\0')
-            return std::nullopt;
-    }
-    if (!std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600)
+    if (value->type == registry::REG_DWORD)
+        return value->asDword().has_value() ? std::optional<double>(*value->asDword()) : std::nullopt;
+    const std::string text = value->asText();
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || !end || *end != '\0' || !std::isfinite(number))
         return std::nullopt;
-    return std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+    return number;
+}
+
+std::optional<std::chrono::milliseconds> secondsOf(const registry::Key& key) {
+    const std::optional<double> seconds = numberOf(key, kLogWaitValue);
+    if (!seconds || *seconds <= 0 || *seconds > 24 * 3600)
+        return std::nullopt;
+    return std::chrono::milliseconds(static_cast<long long>(std::ceil(*seconds * 1000)));
+}
+
+int processors() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : static_cast<int>(std::min<unsigned>(count, kMostWorkers));
+}
+
+std::optional<int> workersOf(const registry::Key& key) {
+    const std::optional<double> workers = numberOf(key, kWorkersValue);
+    if (!workers || *workers < 1 || *workers > kMostWorkers || *workers != std::floor(*workers))
+        return std::nullopt;
+    return static_cast<int>(*workers);
 }
 
 std::string withSeparator(std::string folder) {
@@ -53,7 +72,8 @@ ConverterSettings ConverterSettings::read() {
     settings.password = text(kPasswordValue).value_or(kDefaultPassword);
     settings.destinationRoot =
         withSeparator(text(kRootValue).value_or((shell::rootFolder() / "I" / "arvore").string()));
-    settings.logWait = key.isOpen() ? secondsOf(key).value_or(kDefaultLogWait) : kDefaultLogWait;
+    settings.logWait = secondsOf(key).value_or(kDefaultLogWait);
+    settings.workers = workersOf(key).value_or(processors());
     return settings;
 }
 

@@ -6,6 +6,9 @@
 
 #include <com/comerror.h>
 
+#include <mutex>
+#include <thread>
+
 namespace kestrintest {
 namespace {
 
@@ -30,7 +33,7 @@ protected:
     }
     std::string target(const std::string& name = "out.pdf") { return (folder() / "dst" / name).string(); }
     bool convert(const std::string& from, const std::string& to,
-                 std::chrono::milliseconds logWait = std::chrono::seconds(5)) {
+                 std::chrono::milliseconds logWait = std::chrono::milliseconds(300)) {
         fs::create_directories(folder() / "dst");
         return DocumentConverter(m_context, logWait).ConvertDocument(from, to);
     }
@@ -44,9 +47,8 @@ TEST_F(KestrinConvertTest, WordDocumentPrintedCopiedAndCleanedUp) {
     // Leftovers of an earlier job under the same names go first.
     writeFile(printerFolder() / "Microsoft Word - memo.log", "old log");
     ASSERT_TRUE(convert(source("memo.doc"), target()));
-    EXPECT_EQ(readFile(target()), "%PDF-1.4\n% scripted\n%%EOF\n") << "an existing target is replaced";
+    EXPECT_EQ(readFile(target()), scriptedPdf(source("memo.doc"))) << "an existing target is replaced";
     EXPECT_EQ(m_context.statuses, kSuccessSteps);
-    EXPECT_EQ(m_context.waits, (std::vector<double>{0.2, 0.15, 0.15, 0.15, 0.35}));
     EXPECT_EQ(m_script->calls, (std::vector<std::string>{"printWord " + source("memo.doc")}));
     EXPECT_TRUE(namesIn(printerFolder()).empty()) << "the PDF and its log are removed";
     EXPECT_TRUE(namesIn(folder() / "dst") == std::vector<std::string>{"out.pdf"}) << "no temporary file is left";
@@ -71,7 +73,6 @@ TEST_F(KestrinConvertTest, LogWithoutPdfIsTwoAttemptsThenFalse) {
     m_script->outcomes = {Outcome::LogOnly, Outcome::LogOnly};
     EXPECT_FALSE(convert(source("memo.doc"), target()));
     EXPECT_EQ(m_script->count("printWord " + source("memo.doc")), 2) << "opened and printed twice";
-    EXPECT_EQ(m_context.waits, (std::vector<double>{0.2, 0.2, 0.2, 0.2}));
     EXPECT_TRUE(namesIn(printerFolder()).empty()) << "the logs are erased once more before giving up";
     EXPECT_FALSE(fs::exists(target()));
 }
@@ -114,6 +115,64 @@ TEST_F(KestrinConvertTest, CopyIntoAMissingFolderFails) {
     EXPECT_FALSE(convert(source("memo.doc"), (folder() / "nofolder" / "x.pdf").string()));
     EXPECT_EQ(m_context.statuses.back(), "Movendo arquivo para o Destino.");
     EXPECT_FALSE(fs::exists(folder() / "nofolder"));
+}
+
+TEST_F(KestrinConvertTest, FailedConversionLeavesNothingInThePrinterFolder) {
+    struct Case {
+        const char* why;
+        std::deque<Outcome> outcomes;
+        std::string target;
+        bool reachesTheCaller;
+    } cases[] = {
+        {"the copy to the target fails", {Outcome::Pdf}, (folder() / "nofolder" / "x.pdf").string(), false},
+        {"the document would not close after printing", {Outcome::PdfThenFails}, target(), false},
+        {"two logs without a whole PDF", {Outcome::Partial, Outcome::Partial}, target(), false},
+        {"an error after the recovery", {Outcome::Lost, Outcome::PdfThenFails}, target(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_script->outcomes = c.outcomes;
+        bool converted = false;
+        bool raised = false;
+        try {
+            converted = convert(source("memo.doc"), c.target);
+        } catch (...) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.reachesTheCaller);
+        EXPECT_FALSE(converted);
+        EXPECT_TRUE(namesIn(printerFolder()).empty()) << "left: " << testing::PrintToString(namesIn(printerFolder()));
+        EXPECT_FALSE(fs::exists(c.target));
+    }
+}
+
+TEST_F(KestrinConvertTest, DocumentsOfOneNameConvertedAtOnceEachGetTheirOwnPdf) {
+    // Two workers print documents of the same file name from different
+    // folders into the one printer folder: each job must end with its own PDF.
+    constexpr int kRounds = 15;
+    m_script->duringConversion = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    std::vector<std::string> wrong;
+    std::mutex wrongMutex;
+    const auto worker = [&](const std::string& side) {
+        RecordingContext context(m_script);
+        context.applications().prepare();
+        const std::string from = source(side + "/memo.doc");
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string to = target(side + std::to_string(round) + ".pdf");
+            const bool converted = DocumentConverter(context, std::chrono::seconds(5)).ConvertDocument(from, to);
+            if (!converted || readFile(to) != scriptedPdf(from)) {
+                const std::lock_guard lock(wrongMutex);
+                wrong.push_back(to);
+            }
+        }
+    };
+    fs::create_directories(folder() / "dst");
+    std::thread left(worker, "a");
+    std::thread right(worker, "b");
+    left.join();
+    right.join();
+    EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+    EXPECT_TRUE(namesIn(printerFolder()).empty());
 }
 
 TEST_F(KestrinConvertTest, LostServerIsReplacedOncePerCall) {

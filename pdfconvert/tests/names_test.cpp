@@ -9,6 +9,8 @@
 
 #include <registry/registry.h>
 
+#include <thread>
+
 namespace kestrintest {
 namespace {
 
@@ -188,6 +190,22 @@ TEST_F(KestrinSettingsTest, DefaultsAndValuesBesideTheServerName) {
         setSetting(kLogWaitValue, bad);
         EXPECT_EQ(ConverterSettings::read().logWait, std::chrono::seconds(120)) << bad;
     }
+}
+
+TEST_F(KestrinSettingsTest, WorkersDefaultToTheProcessors) {
+    const int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(ConverterSettings::read().workers, std::min(processors, kMostWorkers));
+    struct Case {
+        const char* text;
+        int workers; // 0: the default
+    } cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {"0", 0}, {"65", 0}, {"2.5", 0}, {"-1", 0}, {"many", 0}};
+    for (const Case& c : cases) {
+        setSetting(kWorkersValue, c.text);
+        EXPECT_EQ(ConverterSettings::read().workers, c.workers ? c.workers : std::min(processors, kMostWorkers))
+            << c.text;
+    }
+    qelm::registry::Key::create(HKEY_LOCAL_MACHINE, kSettingsKey).setDword(kWorkersValue, 5);
+    EXPECT_EQ(ConverterSettings::read().workers, 5);
 }
 
 } // namespace

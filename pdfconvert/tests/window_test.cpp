@@ -14,10 +14,18 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kestrintest {
 namespace {
@@ -35,6 +43,8 @@ protected:
         frmLote::setApplicationsFactory([script = m_script] { return std::make_unique<ScriptedApplications>(script); });
         setSetting(kServerValue, server());
         setSetting(kLogWaitValue, "0.2");
+        // One worker unless a test asks for more: the order of what the window shows is then fixed.
+        setSetting(kWorkersValue, "1");
         m_sample.emplace(folder() / "sources", folder() / "home", rootPath());
     }
     void TearDown() override {
@@ -66,6 +76,21 @@ protected:
 };
 
 int px(int twips) { return (twips + 7) / 15; }
+
+// Runs fn on the window's thread and waits for it: a batch's conversions run
+// on threads of their own, and the window may be touched only from its own.
+void onWindowThread(const std::function<void()>& fn) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+}
+
+std::vector<std::string> untouchedFlags() {
+    std::vector<std::string> flags(SampleBatch::kPending, "0");
+    flags.push_back("1");
+    return flags;
+}
 
 TEST_F(KestrinWindowTest, LoadedIdleWithItsControlsInPlace) {
     frmLote& form = frmLote::load();
@@ -125,10 +150,12 @@ TEST_F(KestrinWindowTest, BatchRunConvertsMarksAndReports) {
     std::vector<int> bar;
     frmLote& form = frmLote::load();
     m_script->duringConversion = [&] {
-        EXPECT_FALSE(form.cmdConverter->isEnabled());
-        EXPECT_FALSE(form.cmdClose->isEnabled());
-        counters.push_back(form.Label3->text().toStdString());
-        bar.push_back(form.pgbProgress->value());
+        onWindowThread([&] {
+            EXPECT_FALSE(form.cmdConverter->isEnabled());
+            EXPECT_FALSE(form.cmdClose->isEnabled());
+            counters.push_back(form.Label3->text().toStdString());
+            bar.push_back(form.pgbProgress->value());
+        });
     };
     form.cmdConverter->click();
 
@@ -136,24 +163,27 @@ TEST_F(KestrinWindowTest, BatchRunConvertsMarksAndReports) {
     Connection connection = connect();
     EXPECT_EQ(sample.flags(connection), SampleBatch::expectedFlags());
     for (const std::string& pdf : sample.expectedPdfs())
-        EXPECT_EQ(readFile(pdf), "%PDF-1.4\n% scripted\n%%EOF\n") << pdf;
+        EXPECT_EQ(readFile(pdf).rfind("%PDF-1.4\n% scripted ", 0), 0u) << pdf;
+    for (const std::string& pdf : sample.unexpectedPdfs())
+        EXPECT_FALSE(fs::exists(pdf)) << pdf;
     for (const std::string& made : sample.expectedFolders())
         EXPECT_TRUE(fs::is_directory(made)) << made;
-    EXPECT_FALSE(fs::exists(sample.homeTarget("mapa.pdf"))) << "a pair flagged other than \"0\"";
     EXPECT_FALSE(fs::exists(folder() / "sources" / "docs" / "gh0401.pdf"));
     EXPECT_FALSE(fs::exists(root() / "I" / "gh0401.pdf")) << "nothing is written outside the root";
+    EXPECT_TRUE(namesIn(printerFolder()).empty()) << "nothing is left in the printer's folder";
 
-    // Home pages before the count, then each document after the previous one was counted.
-    // (The missing source fails at its opening and the plain text file is never printed.)
-    EXPECT_EQ(counters, (std::vector<std::string>{"", "", "0/6", "1/6"}));
-    EXPECT_EQ(bar, (std::vector<int>{0, 0, 0, 1}));
-    EXPECT_EQ(form.Label3->text().toStdString(), "5/6");
+    // Home pages before the count, then each document after the previous ones were counted.
+    // (The missing source fails at its opening, the plain text file is never
+    // printed, and the bad rows before them are counted without a conversion.)
+    EXPECT_EQ(counters, (std::vector<std::string>{"", "", "0/10", "1/10", "8/10"}));
+    EXPECT_EQ(bar, (std::vector<int>{0, 0, 0, 1, 8}));
+    EXPECT_EQ(form.Label3->text().toStdString(), "9/10");
     EXPECT_EQ(form.pgbProgress->minimum(), 1);
     EXPECT_EQ(form.pgbProgress->maximum(), SampleBatch::kPending + 1);
     EXPECT_EQ(form.pgbProgress->value(), SampleBatch::kHandled);
     // The last row shown is the last pending one.
-    EXPECT_EQ(form.Label1->text().toStdString(), sample.rows()[5].source);
-    EXPECT_EQ(form.Label2->text().toStdString(), sample.target("010203/040506/../../../gh0401.pdf"));
+    EXPECT_EQ(form.Label1->text().toStdString(), sample.rows()[9].source);
+    EXPECT_EQ(form.Label2->text().toStdString(), sample.target("010203/040508/op0801.pdf"));
 
     // Finished: Close enabled, Converter disabled for good, Report shown.
     EXPECT_TRUE(form.lblStatus->text().isEmpty());
@@ -163,6 +193,127 @@ TEST_F(KestrinWindowTest, BatchRunConvertsMarksAndReports) {
     EXPECT_TRUE(form.cmdReport->isEnabled());
     EXPECT_EQ(m_script->calls.front(), "prepare");
     EXPECT_EQ(m_script->calls.back(), "release");
+    EXPECT_EQ(summaryLine(form.lastOutcome()), SampleBatch::expectedSummary());
+    EXPECT_EQ(exitCodeOf(form.lastOutcome()), 1) << "some documents failed";
+}
+
+TEST_F(KestrinWindowTest, SeveralWorkersEndAsOneDoes) {
+    struct Result {
+        std::string report;
+        std::vector<std::string> flags;
+        std::string summary;
+        std::vector<std::string> pdfs;
+    };
+    const auto runWith = [&](int workers) {
+        setSetting(kWorkersValue, std::to_string(workers));
+        std::error_code ignored;
+        fs::remove_all(root() / "I", ignored);
+        fs::remove_all(folder() / "home", ignored);
+        qelm::authoring::DropDatabase(server(), kUserName, "tavrok", kDatabaseName);
+        SampleBatch& sample = fillSample();
+        // With more than one worker, the two home pages flagged "0" are printed
+        // at the same time: each waits here for the other.
+        std::mutex mutex;
+        std::condition_variable met;
+        int arrived = 0;
+        bool together = false;
+        m_script->duringConversion = [&] {
+            std::unique_lock lock(mutex);
+            if (workers < 2 || arrived >= 2)
+                return;
+            ++arrived;
+            met.notify_all();
+            together = met.wait_for(lock, std::chrono::seconds(10), [&] { return arrived == 2; });
+        };
+        frmLote& form = frmLote::load();
+        form.cmdConverter->click();
+        EXPECT_EQ(together, workers > 1) << workers << " workers";
+        Result result{form.strReport(), {}, summaryLine(form.lastOutcome()), {}};
+        Connection connection = connect();
+        result.flags = sample.flags(connection);
+        for (const std::string& pdf : sample.expectedPdfs())
+            result.pdfs.push_back(readFile(pdf));
+        form.cmdClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_script->duringConversion = nullptr;
+        return result;
+    };
+    const Result one = runWith(1);
+    EXPECT_EQ(one.report, m_sample->expectedReport());
+    EXPECT_EQ(one.flags, SampleBatch::expectedFlags());
+    for (int workers : {2, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const Result several = runWith(workers);
+        EXPECT_EQ(several.report, one.report);
+        EXPECT_EQ(several.flags, one.flags);
+        EXPECT_EQ(several.summary, one.summary);
+        EXPECT_EQ(several.pdfs, one.pdfs) << "each target holds its own document's PDF";
+        EXPECT_TRUE(namesIn(printerFolder()).empty());
+    }
+    EXPECT_EQ(m_script->count("prepare"), 1 + 2 + 3) << "each worker sets up its own applications";
+    EXPECT_EQ(m_script->count("release"), 1 + 2 + 3);
+}
+
+TEST_F(KestrinWindowTest, ErrorEndsTheRunAfterTheDocumentsBeforeIt) {
+    SampleBatch& sample = fillSample();
+    // The spreadsheet's application is lost, and lost again once replaced: the error ends the run.
+    m_script->outcomeOf[sample.rows()[2].source] = Outcome::Lost;
+    for (int workers : {1, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        setSetting(kWorkersValue, std::to_string(workers));
+        Connection connection = connect();
+        connection.Execute("UPDATE arquivos SET PDFConvert='0' WHERE Codigo<>'IJ0501' OR Codigo IS NULL");
+        frmLote& form = frmLote::load();
+        testing::internal::CaptureStderr();
+        form.cmdConverter->click();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("kestrin: the batch run ended on error 462"), std::string::npos) << err;
+        const std::string report = form.strReport();
+        const std::string memo = sample.rows()[0].source + "\t\t\t ---> " + sample.target("010203/040506/ab0101.pdf");
+        const std::string planilha =
+            sample.rows()[2].source + "\t\t\t ---> " + sample.target("0102ab/0405cd/cd0201.pdf");
+        EXPECT_TRUE(report.ends_with(memo + " 1\r\n" + planilha)) << "its entry has no mark:\n" << report;
+        std::vector<std::string> flags = untouchedFlags();
+        flags[0] = "1";
+        EXPECT_EQ(sample.flags(connection), flags) << "nothing after the error is marked";
+        EXPECT_TRUE(form.lastOutcome().endedOnError);
+        EXPECT_EQ(exitCodeOf(form.lastOutcome()), 2);
+        EXPECT_TRUE(form.cmdReport->isHidden());
+        EXPECT_TRUE(form.cmdClose->isEnabled());
+        form.cmdClose->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(KestrinWindowTest, SecondBatchOnOneSqliteDatabaseIsRefused) {
+    SampleBatch& sample = fillSample();
+    // Another batch holds the database, as another process's run would.
+    const std::string lockFile = batchLockFileFor(server() + "/orvet.db");
+    const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    frmLote& form = frmLote::load();
+    testing::internal::CaptureStderr();
+    form.cmdConverter->click();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Aviso ao Usuário] Outra conversão em lote já está em andamento neste banco de dados."),
+              std::string::npos)
+        << err;
+    Connection connection = connect();
+    EXPECT_EQ(sample.flags(connection), untouchedFlags());
+    EXPECT_TRUE(form.strReport().empty());
+    EXPECT_TRUE(form.lastOutcome().endedOnError);
+    EXPECT_TRUE(form.cmdReport->isHidden());
+    EXPECT_TRUE(form.cmdClose->isEnabled());
+    form.cmdClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Once the other batch has ended, a batch runs.
+    ::close(other);
+    frmLote& next = frmLote::load();
+    next.cmdConverter->click();
+    EXPECT_EQ(sample.flags(connection), SampleBatch::expectedFlags());
+    EXPECT_FALSE(next.lastOutcome().endedOnError);
 }
 
 TEST_F(KestrinWindowTest, NoPendingDocumentIsToldAndLeavesReportHidden) {
@@ -217,8 +368,7 @@ TEST_F(KestrinWindowTest, FailuresEndTheRunWithCloseEnabled) {
         EXPECT_TRUE(form.cmdReport->isHidden());
         EXPECT_TRUE(form.lblStatus->text().isEmpty());
         Connection connection = connect();
-        EXPECT_EQ(m_sample->flags(connection), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "1"}))
-            << "the database is not touched";
+        EXPECT_EQ(m_sample->flags(connection), untouchedFlags()) << "the database is not touched";
         form.cmdClose->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(frmLote::loaded(), nullptr);
@@ -293,11 +443,13 @@ TEST_F(KestrinWindowTest, CloseBoxIsRefusedDuringARun) {
     frmLote& form = frmLote::load();
     int refused = 0;
     m_script->duringConversion = [&] {
-        form.close();
-        refused += frmLote::loaded() == &form ? 1 : 0;
+        onWindowThread([&] {
+            form.close();
+            refused += frmLote::loaded() == &form ? 1 : 0;
+        });
     };
     form.cmdConverter->click();
-    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(refused, 5);
     EXPECT_TRUE(form.close()) << "once the run is over the close box unloads";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmLote::loaded(), nullptr);

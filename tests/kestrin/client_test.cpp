@@ -1,9 +1,12 @@
 // kestrin.so through the component runtime: registration, the unattended
 // batch over SQLite, single documents, and office workers that die or hang.
 
+#include "backgroundprogram.h"
 #include "kestrine2e.h"
 
 #include <registry/key.h>
+
+#include <sstream>
 
 namespace kestrintest {
 namespace {
@@ -46,13 +49,14 @@ TEST_F(KestrinClient, UnattendedBatchOverSqlite) {
     const ProgramRun again = qelmcom({"ConvertToPDFBatch"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("---> " + sample.homeTarget("inicio.pdf") + " 1"), std::string::npos);
-    EXPECT_NE(again.out.find("\n3/4\n"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("\n6/7\n"), std::string::npos) << again.out;
+    EXPECT_TRUE(again.out.ends_with("\nconvertidos 2, falharam 6, ignorados 1\n\n")) << again.out;
 }
 
 TEST_F(KestrinClient, BatchWithoutServerEndsSaying) {
     const ProgramRun run = qelmcom({"ConvertToPDFBatch"});
     EXPECT_EQ(run.exitCode, 0) << "the run traps its errors";
-    EXPECT_EQ(run.out, "Aguarde, iniciando processo de conversão.\n\n");
+    EXPECT_EQ(run.out, "Aguarde, iniciando processo de conversão.\nconvertidos 0, falharam 0, ignorados 0\n\n");
     EXPECT_NE(run.err.find("kestrin: the batch run ended on error"), std::string::npos) << run.err;
 }
 
@@ -94,13 +98,22 @@ TEST_F(KestrinClient, ConvertToPdfFileFailsQuietly) {
     }
 }
 
+// The documents that meet a lost worker when each worker (shared by the
+// three applications of the one slot) answers four document requests: a
+// printed document takes three (open, print, close), a missing one one.
+std::vector<std::string> documentsMeetingALostWorker(const SampleBatch& sample) {
+    return {"3/14 inicial " + sample.sourcePath("home/Tabela.xls"), "1/10 AB0101 " + sample.sourcePath("docs/Memo.DOC"),
+            "3/10 CD0201 " + sample.sourcePath("docs/Planilha.XLS"),
+            "10/10 OP0801 " + sample.sourcePath("docs/Depois.xls")};
+}
+
 TEST_F(KestrinClient, WorkerThatDiesIsReplacedThroughError462) {
     const SampleBatch sample = makeSqliteSample();
-    // Each worker answers a document's three requests and the next one's
-    // opening, and dies while printing it: the second Word and the second
-    // Excel document each lose their worker half-way and are done by a new one.
+    // Each worker dies at its fifth request: the document it was on starts
+    // over in a new one, with all three applications.
     ::setenv("QELM_OFFICE_FAULT", "die-after:4", 1);
-    expectSampleConverted(sqliteServer(), sample, qelmcom({"ConvertToPDFBatch"}), withRecoveryAfter({"0/6", "1/6"}));
+    expectSampleConverted(sqliteServer(), sample, qelmcom({"ConvertToPDFBatch"}),
+                          withRecoveryOf(sample, documentsMeetingALostWorker(sample)));
 }
 
 TEST_F(KestrinClient, WorkerThatHangsIsBounded) {
@@ -108,27 +121,29 @@ TEST_F(KestrinClient, WorkerThatHangsIsBounded) {
     // The same, with workers that stop answering instead: each call is bounded.
     ::setenv("QELM_OFFICE_FAULT", "hang-after:4", 1);
     ::setenv("QELM_OFFICE_TIMEOUT", "2", 1);
-    expectSampleConverted(sqliteServer(), sample, qelmcom({"ConvertToPDFBatch"}), withRecoveryAfter({"0/6", "1/6"}));
+    expectSampleConverted(sqliteServer(), sample, qelmcom({"ConvertToPDFBatch"}),
+                          withRecoveryOf(sample, documentsMeetingALostWorker(sample)));
 }
 
 TEST_F(KestrinClient, ErrorAfterARecoveryEndsTheRun) {
     const SampleBatch sample = makeSqliteSample();
-    // The Word worker dies at the opening of the second document and its
-    // replacement at the missing one's: that call has used its one recovery,
-    // so the opening's own failure ends the run, as any run error does.
+    // Each worker dies at its fourth request: the missing document's opening
+    // meets a lost worker, and in the new one fails as a missing file does.
+    // That call has used its one recovery, so the failure ends the run, as
+    // any run error does.
     ::setenv("QELM_OFFICE_FAULT", "die-after:3", 1);
     const ProgramRun run = qelmcom({"ConvertToPDFBatch"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find(sample.rows()[2].source + "\t\t\t ---> " + sample.target("0102ab/0405cd/cd0201.pdf") +
-                           " 1\r\n" + sample.rows()[3].source + "\t\t\t ---> " +
-                           sample.target("010203/040506/cd0202.pdf") + "\n"),
-              std::string::npos)
-        << run.out;
+    const std::string report = sample.expectedReport();
+    const std::string missing = sample.rows()[6].source + "\t\t\t ---> " + sample.target("010203/040506/cd0202.pdf");
+    const std::string upToTheError = report.substr(0, report.find(missing) + missing.size());
+    EXPECT_TRUE(run.out.ends_with("\n" + upToTheError + "\nconvertidos 4, falharam 3, ignorados 1\n\n")) << run.out;
     EXPECT_NE(run.err.find("kestrin: the batch run ended on error 1004"), std::string::npos) << run.err;
     qelm::authoring::Connection connection;
     connection.Connect(sqliteServer(), "usrelm", "tavrok");
     connection.SelectDatabase("orvet");
-    EXPECT_EQ(sample.flags(connection), (std::vector<std::string>{"1", "0", "1", "0", "0", "0", "1"}))
+    EXPECT_EQ(sample.flags(connection),
+              (std::vector<std::string>{"1", "0", "1", "0", "0", "0", "0", "0", "0", "0", "1"}))
         << "documents converted before the error keep their '1'";
 }
 
@@ -141,6 +156,147 @@ TEST_F(KestrinClient, SecondLostWorkerInOneCallReachesTheCaller) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("462"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(folder() / "memo.pdf"));
+}
+
+TEST_F(KestrinClient, WithoutLibreOfficeEveryWaySaysWhy) {
+    // The real worker, with LibreOffice where it is not.
+    useWorker(kWorker);
+    ::setenv("QELM_LIBREOFFICE_PATH", "/nonexistent", 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string reason = "LibreOffice could not be started from /nonexistent";
+    const SampleBatch sample = makeSqliteSample();
+
+    // One document: a failed call, error 429 with LibreOffice's reason.
+    const std::string source = sample.rows()[0].source;
+    const ProgramRun file = qelmcom({"ConvertToPDFFile", source, (folder() / "memo.pdf").string()});
+    EXPECT_NE(file.exitCode, 0);
+    EXPECT_NE(file.err.find("Error 429"), std::string::npos) << file.err;
+    EXPECT_NE(file.err.find(reason), std::string::npos) << file.err;
+    EXPECT_FALSE(fs::exists(folder() / "memo.pdf"));
+
+    // A batch ends at once, before the database: nothing is marked " 0".
+    const ProgramRun batch = qelmcom({"ConvertToPDFBatch"});
+    EXPECT_EQ(batch.exitCode, 0) << "the run traps its errors";
+    EXPECT_EQ(batch.out, "Aguarde, iniciando processo de conversão.\nconvertidos 0, falharam 0, ignorados 0\n\n");
+    EXPECT_NE(batch.err.find("kestrin: the batch run ended on error 429"), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find(reason), std::string::npos) << batch.err;
+    const ProgramRun scheduled = runProgram(kPdfbatch, {});
+    EXPECT_EQ(scheduled.exitCode, 2) << scheduled.err;
+    EXPECT_NE(scheduled.err.find(reason), std::string::npos) << scheduled.err;
+
+    qelm::authoring::Connection connection;
+    connection.Connect(sqliteServer(), "usrelm", "tavrok");
+    connection.SelectDatabase("orvet");
+    std::vector<std::string> untouched(SampleBatch::kPending, "0");
+    untouched.push_back("1");
+    EXPECT_EQ(sample.flags(connection), untouched);
+    for (const ProgramRun* run : {&file, &batch, &scheduled})
+        EXPECT_EQ(run->err.find("XDG_RUNTIME_DIR"), std::string::npos) << "no warning of Qt's: " << run->err;
+}
+
+TEST_F(KestrinClient, PdfbatchExitSaysHowTheRunEnded) {
+    struct Case {
+        const char* what;
+        bool withServer;
+        bool failingRows; // the sample's failing rows stay in
+        int exitCode;
+        const char* summary;
+    } cases[] = {
+        {"every pending document converted", true, false, 0, "convertidos 5, falharam 0, ignorados 1"},
+        {"some failed", true, true, 1, "convertidos 5, falharam 6, ignorados 1"},
+        {"the run ended on an error", false, true, 2, "convertidos 0, falharam 0, ignorados 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(sqliteServer(), ignored);
+        const SampleBatch sample = makeSqliteSample();
+        qelm::authoring::Connection connection;
+        connection.Connect(sqliteServer(), "usrelm", "tavrok");
+        connection.SelectDatabase("orvet");
+        if (!c.failingRows)
+            connection.Execute("DELETE FROM arquivos WHERE Codigo IN ('KL0601', 'MN0701', 'CD0202', 'EF0301', "
+                               "'../../../GH0401') OR Codigo IS NULL");
+        setSetting("DefaultSQLServer", c.withServer ? sqliteServer() : "");
+        const ProgramRun run = runProgram(kPdfbatch, {});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(run.out.ends_with(std::string("\n") + c.summary + "\n")) << run.out;
+    }
+    EXPECT_EQ(runProgram(kPdfbatch, {"--help"}).exitCode, 0);
+    EXPECT_EQ(runProgram(kPdfbatch, {"--unknown"}).exitCode, 2);
+}
+
+TEST_F(KestrinClient, SeveralWorkersEndAsOneDoes) {
+    // Each PDF takes a while, so that the workers' documents overlap.
+    useFakeWorker("--delay 40");
+    struct Run {
+        ProgramRun run;
+        std::vector<std::string> flags;
+        std::vector<std::string> pdfs;
+    };
+    const auto runWith = [&](int workers) {
+        setSetting("PDFConvertWorkers", std::to_string(workers));
+        std::error_code ignored;
+        for (const fs::path& made : {fs::path(sqliteServer()), root() / "I", folder() / "home"})
+            fs::remove_all(made, ignored);
+        const SampleBatch sample = makeSqliteSample();
+        Run result{runProgram(kPdfbatch, {}), {}, {}};
+        qelm::authoring::Connection connection;
+        connection.Connect(sqliteServer(), "usrelm", "tavrok");
+        connection.SelectDatabase("orvet");
+        result.flags = sample.flags(connection);
+        for (const std::string& pdf : sample.expectedPdfs())
+            result.pdfs.push_back(readFile(pdf));
+        return std::make_pair(sample, result);
+    };
+    const auto [sample, one] = runWith(1);
+    EXPECT_EQ(one.run.exitCode, 1) << one.run.err;
+    EXPECT_TRUE(one.run.out.ends_with(sample.expectedReport() + SampleBatch::expectedSummary() + "\n")) << one.run.out;
+    EXPECT_EQ(one.flags, SampleBatch::expectedFlags());
+    for (int workers : {2, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const Run several = runWith(workers).second;
+        EXPECT_EQ(several.run.exitCode, one.run.exitCode) << several.run.err;
+        EXPECT_TRUE(several.run.out.ends_with(sample.expectedReport() + SampleBatch::expectedSummary() + "\n"))
+            << several.run.out;
+        EXPECT_EQ(several.flags, one.flags);
+        EXPECT_EQ(several.pdfs, one.pdfs) << "each target holds its own document's PDF";
+        // Each document's status lines come in its own order, whatever the others do.
+        for (const std::string& label : {"1/10 AB0101 " + sample.sourcePath("docs/Memo.DOC"),
+                                         "8/10 EF0301 " + sample.sourcePath("docs/notes.txt")}) {
+            const auto linesOf = [&](const std::string& out) {
+                std::vector<std::string> lines;
+                std::istringstream in(out);
+                for (std::string line; std::getline(in, line);)
+                    if (line.rfind(label + ": ", 0) == 0)
+                        lines.push_back(line);
+                return lines;
+            };
+            EXPECT_EQ(linesOf(several.run.out), linesOf(one.run.out)) << label;
+        }
+        EXPECT_TRUE(namesIn(printerFolder()).empty());
+    }
+}
+
+TEST_F(KestrinClient, SecondBatchOnOneSqliteDatabaseIsRefused) {
+    const SampleBatch sample = makeSqliteSample();
+    // The first batch takes a while over each document.
+    useFakeWorker("--delay 300");
+    BackgroundProgram first(kPdfbatch, {}, folder() / "first");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForOutput("Abrindo arquivo para a conversão.", std::chrono::seconds(60))) << first.out();
+    const ProgramRun second = runProgram(kPdfbatch, {});
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_NE(second.err.find("[Aviso ao Usuário] Outra conversão em lote já está em andamento neste banco de dados."),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(second.out.find("Abrindo"), std::string::npos) << "the second converts nothing";
+    const ProgramRun firstRun = first.wait();
+    EXPECT_EQ(firstRun.exitCode, 1) << firstRun.err;
+    qelm::authoring::Connection connection;
+    connection.Connect(sqliteServer(), "usrelm", "tavrok");
+    connection.SelectDatabase("orvet");
+    EXPECT_EQ(sample.flags(connection), SampleBatch::expectedFlags());
 }
 
 } // namespace

@@ -15,6 +15,8 @@ public:
     virtual Provider provider() const = 0;
     virtual void selectDatabase(const std::string& name) = 0;
     virtual Recordset execute(const std::string& sql, const std::vector<com::Variant>& params) = 0;
+    // The file holding the current database, for a server that keeps one per file; else empty.
+    virtual std::string databaseFile() const { return {}; }
 };
 
 } // namespace qelm::authoring

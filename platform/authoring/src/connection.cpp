@@ -57,6 +57,11 @@ bool Connection::IsConnected() const
     return m_backend != nullptr;
 }
 
+std::string Connection::databaseFile() const
+{
+    return m_backend ? m_backend->databaseFile() : std::string();
+}
+
 Provider Connection::provider() const
 {
     return m_backend ? m_backend->provider() : Provider::None;

@@ -125,6 +125,7 @@ void SqliteBackend::selectDatabase(const std::string& name)
     // Another program may be writing the same file: wait for it a while.
     sqlite3_busy_timeout(db, 10000);
     m_db = db;
+    m_file = file.string();
 }
 
 Recordset SqliteBackend::execute(const std::string& sql, const std::vector<com::Variant>& params)

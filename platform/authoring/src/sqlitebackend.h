@@ -17,11 +17,13 @@ public:
     Provider provider() const override { return Provider::SQLite; }
     void selectDatabase(const std::string& name) override;
     Recordset execute(const std::string& sql, const std::vector<com::Variant>& params) override;
+    std::string databaseFile() const override { return m_db ? m_file : std::string(); }
 
 private:
     void close();
 
     std::string m_folder;
+    std::string m_file;
     sqlite3* m_db = nullptr;
 };
 

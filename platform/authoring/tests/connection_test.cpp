@@ -314,6 +314,18 @@ TEST_P(AuthoringConnectionTest, DisconnectEndsTheSession)
     EXPECT_EQ(connection.Execute("SELECT 1").RecordCount(), 1);
 }
 
+TEST_P(AuthoringConnectionTest, DatabaseFileNamesTheSelectedSqliteFileOnly)
+{
+    Connection connection;
+    connection.Connect(m_server, user, password);
+    EXPECT_EQ(connection.databaseFile(), "") << "no database selected yet";
+    connection.SelectDatabase(m_database);
+    const std::string expected = GetParam() == Provider::SQLite ? m_server + "/orvet.db" : "";
+    EXPECT_EQ(connection.databaseFile(), expected);
+    connection.Disconnect();
+    EXPECT_EQ(connection.databaseFile(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(authoring, AuthoringConnectionTest, ::testing::Values(Provider::SQLite, Provider::PostgreSQL),
                          [](const auto& info) { return nameOf(info.param); });
 

@@ -1,4 +1,5 @@
 #include <desktop/messagebox.h>
+#include <desktop/runtimefolder.h>
 #include <desktop/screen.h>
 
 #include "attended.h"
@@ -33,6 +34,11 @@ std::vector<std::string> platformNames(std::string_view value) {
     }
     return names;
 }
+
+// Set while the program (or the library holding this code) is loaded, before
+// any Qt application of the process starts: the programs that make their own
+// QApplication get a runtime folder too, without asking.
+[[maybe_unused]] const bool runtimeFolderAtLoad = (ensureRuntimeFolder(), true);
 
 std::string_view nameOf(std::string_view entry) { return entry.substr(0, entry.find(':')); }
 
@@ -95,6 +101,7 @@ bool isUnattended() {
 bool ensureApplication() {
     if (QCoreApplication* application = QCoreApplication::instance())
         return qobject_cast<QApplication*>(application) != nullptr;
+    ensureRuntimeFolder();
     // QApplication keeps references to argc and argv for its whole life.
     static std::string platforms = platformList();
     static std::string program = program_invocation_name;

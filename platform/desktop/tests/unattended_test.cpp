@@ -1,4 +1,5 @@
 #include <desktop/messagebox.h>
+#include <desktop/runtimefolder.h>
 #include <desktop/screen.h>
 #include <shell/process.h>
 
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -17,8 +19,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qelm::desktop {
 namespace {
@@ -139,6 +146,93 @@ TEST_F(DesktopUnattended, BeepRingsTheTerminalBellAndPointerNeedsNoApplication) 
     setTopmost(nullptr, true);
     EXPECT_EQ(capture.text(), "\a");
     EXPECT_EQ(QCoreApplication::instance(), nullptr) << "none of these may create an application";
+}
+
+class DesktopRuntimeFolder : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(m_tmp.path().empty()); }
+
+    fs::path named() const { return m_tmp.path() / ("qelm-runtime-" + std::to_string(::geteuid())); }
+    static std::string runtimeFolder() {
+        const char* folder = std::getenv("XDG_RUNTIME_DIR");
+        return folder ? folder : "(unset)";
+    }
+    static bool isPrivateFolderOfMine(const fs::path& folder) {
+        struct stat info {};
+        return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+               (info.st_mode & 07777) == 0700;
+    }
+
+    shell::test::TempDir m_tmp;
+    ScopedEnv m_base{"TMPDIR", m_tmp.path().string()};
+    ScopedEnv m_runtime{"XDG_RUNTIME_DIR", kUnset};
+};
+
+TEST_F(DesktopRuntimeFolder, MissingRuntimeFolderBecomesAPrivateOneOfTheUsers) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> before; // what lies at the usual name first
+        bool usualName;                              // whether that name is used
+    };
+    const fs::path elsewhere = m_tmp.path() / "elsewhere";
+    const Case cases[] = {
+        {"nothing there yet", [](const fs::path&) {}, true},
+        {"a folder of mine open to others",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             fs::permissions(at, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read);
+         },
+         true},
+        {"a link to a folder, which anyone could have made",
+         [&](const fs::path& at) {
+             fs::create_directory(elsewhere);
+             fs::create_directory_symlink(elsewhere, at);
+         },
+         false},
+        {"a file", [](const fs::path& at) { std::ofstream(at) << "x"; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(named(), ignored);
+        fs::remove_all(elsewhere, ignored);
+        c.before(named());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", kUnset);
+        ensureRuntimeFolder();
+        const std::string folder = runtimeFolder();
+        EXPECT_EQ(folder == named().string(), c.usualName) << folder;
+        EXPECT_EQ(fs::path(folder).parent_path(), m_tmp.path());
+        EXPECT_TRUE(isPrivateFolderOfMine(folder)) << folder;
+        if (!c.usualName)
+            fs::remove_all(folder, ignored);
+    }
+}
+
+TEST_F(DesktopRuntimeFolder, RuntimeFolderAlreadyNamedIsKept) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/4242");
+    ensureRuntimeFolder();
+    EXPECT_EQ(runtimeFolder(), "/run/user/4242");
+    EXPECT_FALSE(fs::exists(named()));
+}
+
+int applicationWithoutRuntimeFolder() {
+    unsetenv("XDG_RUNTIME_DIR");
+    StderrCapture capture;
+    if (!ensureApplication())
+        return 1;
+    // What asks Qt for the folder, as a program's first file dialog or socket would.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const std::string said = capture.text();
+    if (said.find("XDG_RUNTIME_DIR") != std::string::npos) {
+        std::fprintf(stderr, "%s", said.c_str());
+        return 2;
+    }
+    const char* named = std::getenv("XDG_RUNTIME_DIR");
+    return named && folder.toStdString() == named ? 0 : 3;
+}
+
+TEST_F(DesktopRuntimeFolder, QtStartsWithoutWarningWhenNoRuntimeFolderIsNamed) {
+    EXPECT_EXIT(std::_Exit(applicationWithoutRuntimeFolder()), ::testing::ExitedWithCode(0), "");
 }
 
 // The cases below make an application, which can happen once per process:

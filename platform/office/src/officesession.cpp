@@ -9,7 +9,7 @@ void OfficeSession::print(int document, const std::string& jobTitle, const std::
         throw OfficeError(kApplicationError, "No printer is selected");
     if (!PdfPrinter::isPdfPrinter(printerName))
         throw OfficeError(kApplicationError, "The printer \"" + printerName + "\" is not available");
-    m_printer.print(m_worker, document, jobTitle);
+    m_printer.print(*m_worker, document, jobTitle);
 }
 
 } // namespace qelm::office

@@ -59,12 +59,12 @@ void WorkerSupervisor::startWorker() {
     m_loadsInWorker = 0;
 }
 
-void WorkerSupervisor::lose(const std::string& why, int number) {
+void WorkerSupervisor::lose(const std::string& why, int number, bool withLog) {
     std::string failure = why;
     if (m_process) {
         if (const std::string exit = m_process->exitDescription(); !exit.empty())
             failure += " (" + exit + ")";
-        if (const std::string log = m_process->logTail(); !log.empty())
+        if (const std::string log = withLog ? m_process->logTail() : std::string(); !log.empty())
             failure += "; its last output: " + log;
     }
     m_process.reset();
@@ -74,7 +74,8 @@ void WorkerSupervisor::lose(const std::string& why, int number) {
     throw OfficeError(number, textOf(number), failure);
 }
 
-void WorkerSupervisor::awaitReady() {
+void WorkerSupervisor::waitUntilReady() {
+    checkUsable();
     if (m_ready)
         return;
     const int number = m_workersStarted == 1 ? kCannotCreateObject : kServerUnavailable;
@@ -85,9 +86,10 @@ void WorkerSupervisor::awaitReady() {
             m_ready = true;
             return;
         }
-        lose(answer.size() == 2 && answer[0] == "error" ? "the office worker could not start: " + answer[1]
-                                                        : "the office worker sent a garbled greeting",
-             number);
+        // A worker that could not start says why in its greeting.
+        if (answer.size() == 2 && answer[0] == "error")
+            lose("the office worker could not start: " + answer[1], number, false);
+        lose("the office worker sent a garbled greeting", number);
     case protocol::ReceiveStatus::TimedOut:
         lose("the office worker was not ready within " + seconds(m_settings.startTimeout), number);
     case protocol::ReceiveStatus::Closed:
@@ -103,8 +105,7 @@ void WorkerSupervisor::checkUsable() const {
 }
 
 std::vector<std::string> WorkerSupervisor::call(const std::vector<std::string>& request) {
-    checkUsable();
-    awaitReady();
+    waitUntilReady();
     if (!m_process->channel().send(request))
         lose("the office worker is gone", kServerUnavailable);
     protocol::Message answer;
@@ -186,7 +187,9 @@ void WorkerSupervisor::close(int document) {
         throw OfficeError(kApplicationError, "Could not close " + entry.path, answer[1]);
 }
 
-void WorkerSupervisor::ping() { call({"ping"}); }
+void WorkerSupervisor::ping() {
+    call({"ping"});
+}
 
 void WorkerSupervisor::quit() {
     checkUsable();
@@ -209,6 +212,8 @@ void WorkerSupervisor::stopWorker() {
     m_ready = false;
 }
 
-pid_t WorkerSupervisor::workerPid() const { return m_process ? m_process->pid() : -1; }
+pid_t WorkerSupervisor::workerPid() const {
+    return m_process ? m_process->pid() : -1;
+}
 
 } // namespace qelm::office

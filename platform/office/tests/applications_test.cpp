@@ -6,12 +6,14 @@
 #include <office/pdffile.h>
 #include <office/wordapplication.h>
 
+#include <csignal>
+
 namespace qelm::office::testing {
 namespace {
 
 class OfficeApplicationsTest : public TempRootTest {
 protected:
-    ApplicationOptions options() const { return ApplicationOptions{fakeWorker(), outFolder()}; }
+    ApplicationOptions options() const { return ApplicationOptions{fakeWorker(), outFolder(), nullptr}; }
     std::filesystem::path outFolder() const { return root() / "acrobat" / "PDF Output"; }
 
     template <class Call>
@@ -56,6 +58,32 @@ TEST_F(OfficeApplicationsTest, ExcelPrintsToTheNamedPrinterUnderTheWorkbooksName
     EXPECT_EQ(excel.ActivePrinter(), "Acrobat Distiller");
 }
 
+TEST_F(OfficeApplicationsTest, ApplicationsSharingAWorkerUseOneProcessAndAreLostTogether) {
+    ApplicationOptions shared = options();
+    shared.sharedWorker = std::make_shared<WorkerSupervisor>(fakeWorker());
+    shared.sharedWorker->waitUntilReady();
+    const pid_t pid = shared.sharedWorker->workerPid();
+    WordApplication word(shared);
+    ExcelApplication excel(shared);
+    DrawApplication draw(shared);
+    word.setActivePrinter(kPdfPrinterName);
+    EXPECT_EQ(namesIn(tmp()).size(), 1u) << "one worker's private folder";
+
+    word.Documents().Open(writeFile("memo.doc", "m").string());
+    excel.Workbooks().Open(writeFile("conta.xls", "c").string());
+    word.ActiveDocument()->PrintOut();
+    excel.ActiveWorkbook()->PrintOut(kPdfPrinterName);
+    EXPECT_TRUE(isCompletePdf(outFolder() / "Microsoft Word - memo.pdf"));
+    EXPECT_TRUE(isCompletePdf(outFolder() / "conta.pdf"));
+    EXPECT_EQ(word.worker().workerPid(), pid);
+    EXPECT_EQ(excel.worker().workerPid(), pid);
+
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(errorOf([&] { word.ActiveDocument()->PrintOut(); }), kServerUnavailable);
+    EXPECT_EQ(errorOf([&] { excel.ActiveWorkbook()->PrintOut(kPdfPrinterName); }), kServerUnavailable);
+    EXPECT_EQ(errorOf([&] { draw.OpenDocument(writeFile("planta.cdr", "d").string()); }), kServerUnavailable);
+}
+
 TEST_F(OfficeApplicationsTest, OnlyThePdfPrinterPrints) {
     struct Case {
         std::string printer;
@@ -79,7 +107,7 @@ TEST_F(OfficeApplicationsTest, OnlyThePdfPrinterPrints) {
 }
 
 TEST_F(OfficeApplicationsTest, TheDefaultOutputFolderIsBesideTheReader) {
-    WordApplication word(ApplicationOptions{fakeWorker(), {}});
+    WordApplication word(ApplicationOptions{fakeWorker(), {}, nullptr});
     word.setActivePrinter("Acrobat Distiller");
     word.Documents().Open(writeFile("nota.doc", "n").string())->PrintOut();
     EXPECT_TRUE(isCompletePdf(root() / "acrobat" / "PDF Output" / "Microsoft Word - nota.pdf"));

@@ -147,23 +147,35 @@ TEST_F(OfficeSupervisorTest, AProgramThatCannotStartIsError429) {
     }
 }
 
-TEST_F(OfficeSupervisorTest, AnOfficeThatCannotStartIs429ThenTheObjectIsLost) {
-    WorkerSettings settings;
-    settings.program = QELM_OFFICE_WORKER;
-    settings.installPath = (folder() / "no-office").string();
-    WorkerSupervisor worker(settings);
-    try {
-        worker.ping();
-        FAIL() << "an office without its program answered";
-    } catch (const OfficeError& error) {
-        EXPECT_EQ(error.number(), kCannotCreateObject);
-        EXPECT_FALSE(error.detail().empty());
-    }
-    try {
-        worker.ping();
-        FAIL() << "a lost worker answered";
-    } catch (const OfficeError& error) {
-        EXPECT_EQ(error.number(), kServerUnavailable);
+TEST_F(OfficeSupervisorTest, AnOfficeThatCannotStartIs429WithItsReasonThenTheObjectIsLost) {
+    // Whether the first call or the wait for the greeting meets it, the caller
+    // learns why LibreOffice did not start.
+    const std::pair<const char*, void (*)(WorkerSupervisor&)> firstUses[] = {
+        {"waitUntilReady", [](WorkerSupervisor& worker) { worker.waitUntilReady(); }},
+        {"ping", [](WorkerSupervisor& worker) { worker.ping(); }},
+    };
+    for (const auto& [name, use] : firstUses) {
+        SCOPED_TRACE(name);
+        WorkerSettings settings;
+        settings.program = QELM_OFFICE_WORKER;
+        settings.installPath = (folder() / "no-office").string();
+        WorkerSupervisor worker(settings);
+        try {
+            use(worker);
+            FAIL() << "an office without its program answered";
+        } catch (const OfficeError& error) {
+            EXPECT_EQ(error.number(), kCannotCreateObject);
+            EXPECT_STREQ(error.what(), kCannotCreateObjectText);
+            EXPECT_NE(error.detail().find("LibreOffice could not be started from " + settings.installPath),
+                      std::string::npos)
+                << error.detail();
+        }
+        try {
+            worker.ping();
+            FAIL() << "a lost worker answered";
+        } catch (const OfficeError& error) {
+            EXPECT_EQ(error.number(), kServerUnavailable);
+        }
     }
 }
 

@@ -6,11 +6,22 @@
 
 namespace qelm::office::worker {
 
+// What the stand-in is told to do besides converting.
+struct FakeOptions {
+    // Loads of paths holding this text fail, to test error paths.
+    std::string failLoad;
+    // Each PDF takes this long, so that conversions overlap as real ones do.
+    int delayMilliseconds = 0;
+    // Each PDF written adds a line "SOURCE\tTARGET" to this file, so that a
+    // test can count the conversions of several workers and processes.
+    std::string log;
+};
+
 // Speaks like LibreOffice without it: opens any existing file, writes a small
-// complete PDF. Loads of paths holding failLoad fail, to test error paths.
+// complete PDF that names the document's full path.
 class FakeBackend final : public Backend {
 public:
-    explicit FakeBackend(std::string failLoad) : m_failLoad(std::move(failLoad)) {}
+    explicit FakeBackend(FakeOptions options) : m_options(std::move(options)) {}
 
     std::string name() const override { return "fake"; }
     std::string start() override { return {}; }
@@ -21,7 +32,7 @@ public:
     void shutdown() override { m_documents.clear(); }
 
 private:
-    std::string m_failLoad;
+    FakeOptions m_options;
     std::map<std::string, std::string> m_documents;
     int m_next = 1;
 };

@@ -1,6 +1,7 @@
 #include "lokbackend.h"
 
 #include "fileurl.h"
+#include "stderrcapture.h"
 
 #include <office/pdffile.h>
 
@@ -11,10 +12,32 @@
 
 namespace qelm::office::worker {
 
+namespace {
+
+// LibreOffice's message on one line, without its line ends.
+std::string oneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ')
+                line += "; ";
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == ';'))
+        line.pop_back();
+    return line;
+}
+
+} // namespace
+
 std::string LokBackend::start() {
+    StderrCapture said;
     m_office = lok_init_2(m_installPath.c_str(), m_profileUrl.empty() ? nullptr : m_profileUrl.c_str());
+    const std::string reason = oneLine(said.finish());
     if (!m_office)
-        return "LibreOffice could not be started from " + m_installPath;
+        return "LibreOffice could not be started from " + m_installPath + (reason.empty() ? "" : ": " + reason);
     return {};
 }
 

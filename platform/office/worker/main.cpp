@@ -28,25 +28,32 @@ struct Options {
     std::string temp;
     std::string install = "/usr/lib/libreoffice/program";
     bool fake = false;
-    std::string failLoad;
+    worker::FakeOptions fakeOptions;
     worker::FaultPlan faults;
 };
 
 constexpr const char* kUsage =
     "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
-    "                        [--fake [--fail-load TEXT]] [--die-after N] [--hang-after N]\n"
+    "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]] [--die-after N] [--hang-after N]\n"
     "A fault can also come from QELM_OFFICE_FAULT=die-after:N or hang-after:N.\n";
 
 #ifndef QELM_OFFICE_HAVE_LOK
 // Built where the LibreOfficeKit headers were missing: only --fake works.
 class UnavailableBackend final : public worker::Backend {
 public:
+    explicit UnavailableBackend(std::string installPath) : m_installPath(std::move(installPath)) {}
     std::string name() const override { return "none"; }
-    std::string start() override { return "this worker was built without LibreOfficeKit"; }
+    std::string start() override {
+        return "LibreOffice could not be started from " + m_installPath +
+               ": this worker was built without LibreOfficeKit";
+    }
     std::string load(const std::string&, std::string&) override { return {}; }
     bool saveAsPdf(const std::string&, const std::string&, const std::string&, std::string&) override { return false; }
     bool close(const std::string&, std::string&) override { return false; }
     void shutdown() override {}
+
+private:
+    std::string m_installPath;
 };
 #endif
 
@@ -98,7 +105,11 @@ Options parse(int argc, char** argv) {
         else if (option == "--install")
             options.install = value;
         else if (option == "--fail-load")
-            options.failLoad = value;
+            options.fakeOptions.failLoad = value;
+        else if (option == "--delay")
+            options.fakeOptions.delayMilliseconds = number(option, value);
+        else if (option == "--log")
+            options.fakeOptions.log = value;
         else if (option == "--die-after")
             readFault(options, "die-after:" + std::string(value));
         else if (option == "--hang-after")
@@ -123,13 +134,13 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<worker::Backend> backend;
     if (options.fake)
-        backend = std::make_unique<worker::FakeBackend>(options.failLoad);
+        backend = std::make_unique<worker::FakeBackend>(options.fakeOptions);
 #ifdef QELM_OFFICE_HAVE_LOK
     else
         backend = std::make_unique<worker::LokBackend>(options.install, options.profile);
 #else
     else
-        backend = std::make_unique<UnavailableBackend>();
+        backend = std::make_unique<UnavailableBackend>(options.install);
 #endif
 
     protocol::Channel channel(options.in, options.out);

@@ -35,6 +35,8 @@ public:
 
     bool IsConnected() const;
     Provider provider() const;
+    // SQLite: the file of the selected database; empty otherwise.
+    std::string databaseFile() const;
 
 private:
     Backend& backend() const;

@@ -14,6 +14,11 @@ namespace qelm::office {
 struct ApplicationOptions {
     WorkerSettings worker;
     std::filesystem::path outputFolder;   // empty: pdfOutputFolder()
+    // A worker already started, shared with other application objects (one
+    // LibreOffice opens every kind of document): it is used instead of
+    // starting one from `worker`. Once it is lost, every object sharing it
+    // answers error 462, and Quit ends it for all of them.
+    std::shared_ptr<WorkerSupervisor> sharedWorker;
 };
 
 // What an application object shares with its documents: the worker behind
@@ -22,9 +27,10 @@ struct ApplicationOptions {
 class OfficeSession final {
 public:
     explicit OfficeSession(const ApplicationOptions& options)
-        : m_worker(options.worker), m_printer(options.outputFolder) {}
+        : m_worker(options.sharedWorker ? options.sharedWorker : std::make_shared<WorkerSupervisor>(options.worker)),
+          m_printer(options.outputFolder) {}
 
-    WorkerSupervisor& worker() { return m_worker; }
+    WorkerSupervisor& worker() { return *m_worker; }
     const PdfPrinter& printer() const { return m_printer; }
     const std::string& activePrinter() const { return m_activePrinter; }
     void setActivePrinter(const std::string& printer) { m_activePrinter = printer; }
@@ -32,7 +38,7 @@ public:
     void print(int document, const std::string& jobTitle, const std::string& printerName);
 
 private:
-    WorkerSupervisor m_worker;
+    std::shared_ptr<WorkerSupervisor> m_worker;
     PdfPrinter m_printer;
     std::string m_activePrinter;
 };

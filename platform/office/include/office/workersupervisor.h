@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 namespace qelm::office {
 
@@ -35,6 +35,10 @@ public:
     void saveAsPdf(int document, const std::string& target, const std::string& options = {});
     void close(int document);
     void ping();
+    // Waits until the worker has greeted (at most settings.startTimeout):
+    // error 429 when the first worker cannot start, with its reason (for
+    // LibreOffice, what LibreOffice said); 462 for a later one.
+    void waitUntilReady();
     // Ends the worker; every later call fails with error 462.
     void quit();
 
@@ -54,9 +58,9 @@ private:
     };
 
     void startWorker();
-    void awaitReady();
     std::vector<std::string> call(const std::vector<std::string>& request);
-    [[noreturn]] void lose(const std::string& why, int number);
+    // withLog: add the worker's last output to the reason.
+    [[noreturn]] void lose(const std::string& why, int number, bool withLog = true);
     void checkUsable() const;
     const std::string& loadedId(int document);
     std::string load(const std::string& path);

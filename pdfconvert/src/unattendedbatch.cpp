@@ -1,0 +1,22 @@
+#include "unattendedbatch.h"
+
+#include "batchrun.h"
+#include "frmlote.h"
+#include "library.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qelm::kestrin {
+
+int runUnattendedBatch() {
+    // Message boxes go to standard error and are answered by QELM_ANSWER.
+    ::setenv("QELM_UNATTENDED", "1", 1);
+    if (!ensureApplication()) {
+        std::fputs("pdfbatch: Qt could not be started\n", stderr);
+        return 2;
+    }
+    return exitCodeOf(frmLote::runUnattendedAndUnload(frmLote::load()));
+}
+
+} // namespace qelm::kestrin
