@@ -6,6 +6,7 @@
 #include <viewerui/frmshockwave1.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
+#include <viewerui/treeroles.h>
 #include <viewerui/webbrowser.h>
 
 #include <QApplication>
@@ -97,6 +98,10 @@ void TestHook::run(const QString& line) {
         m_intro->ShockwaveFlash1()->runJavaScript(QStringLiteral("document.getElementById('pular').click();"));
         return;
     }
+    if (command == QLatin1String("snap")) {
+        grab(argument);
+        return;
+    }
     if (command == QLatin1String("grab")) {
         // The main window's page on the screen first, not a frame behind.
         if (m_main)
@@ -130,6 +135,14 @@ void TestHook::run(const QString& line) {
         browser->page()->toPlainText([this](const QString& text) { report(QStringLiteral("text"), text); });
     } else if (command == QLatin1String("print")) {
         m_main->browserActions()->print();
+    } else if (command == QLatin1String("title")) {
+        report(QStringLiteral("title"), m_main->windowTitle());
+    } else if (command == QLatin1String("selected")) {
+        const QModelIndexList selected = m_main->tvwListMenu1()->selectionModel()->selectedIndexes();
+        report(QStringLiteral("selected"),
+               selected.isEmpty() ? QStringLiteral("-") : selected.first().data(KeyRole).toString());
+    } else if (command == QLatin1String("focus")) {
+        focus(argument);
     } else {
         report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
     }
@@ -155,6 +168,26 @@ void TestHook::clickNode(const QString& key) {
     QApplication::sendEvent(viewport, &press);
     QApplication::sendEvent(viewport, &release);
     report(QStringLiteral("clicked"), key);
+}
+
+void TestHook::focus(const QString& what) {
+    QWidget* widget = nullptr;
+    if (what == QLatin1String("tree")) {
+        QTreeView* tree = m_main->tvwListMenu1();
+        const QModelIndex index = m_main->treeModel()->indexOfKey(QStringLiteral("vol1"));
+        if (index.isValid() && !tree->currentIndex().isValid())
+            tree->setCurrentIndex(index);
+        widget = tree;
+    } else if (what == QLatin1String("browser")) {
+        widget = m_main->webBrowser()->focusProxy() ? m_main->webBrowser()->focusProxy() : m_main->webBrowser();
+    }
+    if (!widget) {
+        report(QStringLiteral("error"), QStringLiteral("nothing to focus: ") + what);
+        return;
+    }
+    m_main->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    report(QStringLiteral("focused"), what);
 }
 
 void TestHook::grab(const QString& file) {
