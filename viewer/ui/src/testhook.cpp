@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTreeView>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -76,6 +77,10 @@ void TestHook::attachMain(frmShockwave2* main) {
 void TestHook::readCommands() {
     char buffer[4096];
     const ssize_t got = ::read(0, buffer, sizeof buffer);
+    // The browser engine may make standard input non-blocking; a wake-up with
+    // nothing to read is no end of input.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
     if (got <= 0) {
         m_input->setEnabled(false); // the test closed its end
         return;
@@ -143,6 +148,10 @@ void TestHook::run(const QString& line) {
                selected.isEmpty() ? QStringLiteral("-") : selected.first().data(KeyRole).toString());
     } else if (command == QLatin1String("focus")) {
         focus(argument);
+    } else if (command == QLatin1String("geometry")) {
+        const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+        report(QStringLiteral("geometry"),
+               QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
     } else {
         report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
     }
@@ -172,11 +181,20 @@ void TestHook::clickNode(const QString& key) {
 
 void TestHook::focus(const QString& what) {
     QWidget* widget = nullptr;
-    if (what == QLatin1String("tree")) {
+    if (what.section(QLatin1Char(' '), 0, 0) == QLatin1String("tree")) {
         QTreeView* tree = m_main->tvwListMenu1();
-        const QModelIndex index = m_main->treeModel()->indexOfKey(QStringLiteral("vol1"));
-        if (index.isValid() && !tree->currentIndex().isValid())
-            tree->setCurrentIndex(index);
+        const QString key = what.section(QLatin1Char(' '), 1);
+        const QModelIndex index = m_main->treeModel()->indexOfKey(key.isEmpty() ? QStringLiteral("vol1") : key);
+        if (!index.isValid()) {
+            report(QStringLiteral("error"), QStringLiteral("no node ") + key);
+            return;
+        }
+        if (!key.isEmpty() || !tree->currentIndex().isValid()) {
+            for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+                tree->expand(parent);
+            tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            tree->scrollTo(index);
+        }
         widget = tree;
     } else if (what == QLatin1String("browser")) {
         widget = m_main->webBrowser()->focusProxy() ? m_main->webBrowser()->focusProxy() : m_main->webBrowser();

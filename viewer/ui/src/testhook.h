@@ -25,8 +25,10 @@ class frmShockwave2;
 //   print            prints the shown page                          -> printed FILE OK
 //   title            the main window's title                        -> title TEXT
 //   selected         the key of the tree node selected (- for none) -> selected KEY
-//   focus tree|browser  keyboard focus on the tree (its first node
-//                    current when none is) or on the browser        -> focused WHAT
+//   focus tree [KEY] keyboard focus on the tree, with node KEY current
+//                    (none given: the first node, when none is)     -> focused tree ...
+//   focus browser    keyboard focus on the browser                  -> focused browser
+//   geometry         the browser's place on the screen              -> geometry X Y W H
 //   quit             ends the program                               -> (exit 0)
 // Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address),
 // page-error (address and the browser's error text).

@@ -97,10 +97,11 @@ void WebBrowser::startNext() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_next || m_page->isLoading())
+            if (!m_next || m_loadUnderWay)
                 return;
             m_loading = std::move(*m_next);
             m_next.reset();
+            m_loadUnderWay = true;
             m_page->load(withPdfOpenParameters(m_loading.url));
         },
         Qt::QueuedConnection);
@@ -109,6 +110,7 @@ void WebBrowser::startNext() {
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
     const QUrl url = withoutPdfOpenParameters(loading.url());
     if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loadUnderWay = true;
         // Not a load the browser started: a link or a form of the page.
         if (url != m_loading.url) {
             m_loading = Request();
@@ -116,6 +118,7 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
         }
         return;
     }
+    m_loadUnderWay = false;
     const bool ok = loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
     const QString address = WebPage::addressText(loading.url());
     // A page is a step of the history when it is still shown as its load ends:

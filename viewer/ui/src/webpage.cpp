@@ -1,14 +1,36 @@
+#include "viewerresources.h"
+
 #include <viewerui/documentaddress.h>
 #include <viewerui/webpage.h>
 #include <viewerui/webprofile.h>
 
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 namespace qelm::viewerui {
 
+namespace {
+
+const QString kTreeLinkMarker = QStringLiteral("\u0001arvore\u0001");
+
+// The home page's tree links, caught before they become a navigation.
+QWebEngineScript treeLinkScript() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("treelinks"));
+    script.setSourceCode(viewerResourceText(QStringLiteral("treelinks.js")));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+} // namespace
+
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     applyViewerSettings(settings());
+    scripts().insert(treeLinkScript());
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty())
             raiseNavigateComplete(url);
@@ -50,6 +72,7 @@ void WebPage::triggerAction(WebAction action, bool checked) {
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    // A tree link that got this far (its click was not caught): routed all the same.
     if (const QString part = treePartOfLink(url); !part.isEmpty()) {
         emit treePartRequested(part);
         return false;
@@ -69,6 +92,11 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
 }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
+    if (message.startsWith(kTreeLinkMarker)) {
+        if (const QString part = treePartOfLink(QUrl(message.mid(kTreeLinkMarker.size()))); !part.isEmpty())
+            emit treePartRequested(part);
+        return;
+    }
     emit consoleMessage(message);
 }
 

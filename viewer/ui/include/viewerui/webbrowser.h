@@ -97,6 +97,9 @@ private:
     std::optional<Request> m_next; // asked for, until its load starts
     Request m_loading;             // the load under way (or the last one)
     bool m_navigated = false;      // a Navigate happened inside the current event
+    // From a load's start to its end. Not the page's isLoading(), which a PDF
+    // document keeps true while its viewer loads, long after the load has ended.
+    bool m_loadUnderWay = false;
 };
 
 } // namespace qelm::viewerui
