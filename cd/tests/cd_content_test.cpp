@@ -29,9 +29,9 @@ struct Picture {
 
 // The icons the search lists put in front of their entries, shown at 19 x 16.
 const Picture kListIcons[] = {
-    {"imagens/page.gif", "gif", 19, 16},    {"imagens/page_et.gif", "gif", 19, 16},
-    {"imagens/page_cm.gif", "gif", 19, 16}, {"imagens/page_mp.gif", "gif", 19, 16},
-    {"imagens/page_tp.gif", "gif", 19, 16}, {"imagens/page_dp.gif", "gif", 19, 16},
+    {"imagens/page.gif", "gif", 19, 16},       {"imagens/page_et.gif", "gif", 19, 16},
+    {"imagens/page_cm.gif", "gif", 19, 16},    {"imagens/page_mp.gif", "gif", 19, 16},
+    {"imagens/page_tp.gif", "gif", 19, 16},    {"imagens/page_dp.gif", "gif", 19, 16},
     {"imagens/folderopen.gif", "gif", 19, 16},
 };
 
@@ -90,7 +90,8 @@ TEST(CdContent, HomePageIsWrittenInTheCharsetItDeclares) {
 }
 
 // The viewer turns browser addresses with "#", "*" or "?" into catalogue pages, so the home
-// page's own links must carry none of them; every picture it shows lies on the CD.
+// page's own links must carry none of them; every picture it shows lies on the CD. The links
+// of its four cards open parts of the viewer's tree menu ("arvore:PART"), one card each.
 TEST(CdContent, HomePageReferencesOnlyFilesOfTheCd) {
     const QString html = QString::fromLatin1(readAll(QStringLiteral("index.html")));
     const QStringList sources = attributeValues(html, QStringLiteral("src"));
@@ -99,10 +100,18 @@ TEST(CdContent, HomePageReferencesOnlyFilesOfTheCd) {
         EXPECT_FALSE(src.contains(QLatin1Char(':')) || src.startsWith(QLatin1Char('/'))) << src.toStdString();
         EXPECT_FALSE(QImage(kCd.filePath(src)).isNull()) << src.toStdString();
     }
+    QStringList treeParts;
     for (const QString& href : attributeValues(html, QStringLiteral("href"))) {
+        if (href.startsWith(QLatin1String("arvore:"))) {
+            treeParts << href.mid(7);
+            continue;
+        }
         EXPECT_FALSE(href.contains(QRegularExpression(QStringLiteral("[#*?:]")))) << href.toStdString();
         EXPECT_TRUE(QFile::exists(kCd.filePath(href))) << href.toStdString();
     }
+    treeParts.sort();
+    EXPECT_EQ(treeParts, (QStringList{QStringLiteral("desenhos"), QStringLiteral("especificacoes"),
+                                      QStringLiteral("materiais"), QStringLiteral("precos")}));
 }
 
 // The movies play from the CD on machines without a network.

@@ -115,8 +115,11 @@ QString ViewerRun::waitForEvent(const QString& prefix, std::chrono::seconds time
 
 QString ViewerRun::ask(const QString& command, const QString& answer, std::chrono::seconds timeout) {
     send(command);
-    const QString line = waitForEvent(answer + QLatin1Char(' '), timeout);
-    return line.isEmpty() ? QString() : line.mid(int(qstrlen(kPrefix)) + answer.size() + 1);
+    // An empty answer (the text of a page without any) comes without its blank.
+    const QString bare = QLatin1String(kPrefix) + answer;
+    const QString line =
+        waitFor([&](const QString& l) { return l == bare || l.startsWith(bare + QLatin1Char(' ')); }, timeout);
+    return line.size() <= bare.size() ? QString() : line.mid(bare.size() + 1);
 }
 
 int ViewerRun::waitForExit(std::chrono::seconds timeout) {

@@ -1,13 +1,23 @@
+#include "viewerresources.h"
+
 #include <viewerui/browseractions.h>
 #include <viewerui/findbar.h>
+#include <viewerui/pdfprinting.h>
+#include <viewerui/producttexts.h>
 #include <viewerui/webbrowser.h>
 
 #include <desktop/messagebox.h>
 #include <shell/folders.h>
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +35,17 @@ void shortcut(QWidget* window, const QKeySequence& keys, QObject* context, const
     QObject::connect(key, &QShortcut::activated, context, action);
 }
 
+// The print style, in the viewer's own script world of every page.
+QWebEngineScript printStyleScript() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("printstyle"));
+    script.setSourceCode(viewerResourceText(QStringLiteral("printstyle.js")));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 } // namespace
 
 BrowserActions::BrowserActions(WebBrowser* browser, QWidget* window, QWidget* findBarParent)
@@ -40,6 +61,9 @@ BrowserActions::BrowserActions(WebBrowser* browser, QWidget* window, QWidget* fi
     shortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Minus), this, [this] { zoom(-1); });
     shortcut(window, QKeySequence(Qt::CTRL | Qt::Key_0), this, [this] { zoom(0); });
     connect(browser->page(), &QWebEnginePage::printRequested, this, &BrowserActions::print);
+    browser->page()->scripts().insert(printStyleScript());
+    browser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(browser, &QWidget::customContextMenuRequested, this, &BrowserActions::showContextMenu);
     // Chromium keeps zoom per site; every local page shares the one the user chose.
     connect(browser, &WebBrowser::pageLoaded, this, [this] { m_browser->setZoomFactor(m_zoom); });
 }
@@ -50,31 +74,94 @@ QString BrowserActions::printFile() {
     return QString::fromStdString((shell::systemFolder() / "impressao.pdf").string());
 }
 
+QPageLayout BrowserActions::pageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                       QPageLayout::Millimeter);
+}
+
 void BrowserActions::print() {
+    if (m_printing)
+        return; // one print at a time
+    const bool document = m_browser->showsPdfDocument();
     if (desktop::isUnattended()) {
+        m_printing = true;
         const QString file = printFile();
-        connect(
-            m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString& path, bool ok) { emit printed(path, ok); }, Qt::SingleShotConnection);
-        m_browser->page()->printToPdf(file);
+        if (document) {
+            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setOutputFileName(file);
+            printDocument(*m_printer, file);
+            return;
+        }
+        printPage(
+            [this, file](const std::function<void(bool)>& done) {
+                connect(
+                    m_browser->page(), &QWebEnginePage::pdfPrintingFinished, this,
+                    [done](const QString&, bool ok) { done(ok); }, Qt::SingleShotConnection);
+                m_browser->page()->printToPdf(file, pageLayout());
+            },
+            file);
         return;
     }
-    if (m_printer)
-        return; // one print at a time
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageLayout(pageLayout());
     QPrintDialog dialog(m_printer.get(), m_window);
     if (dialog.exec() != QDialog::Accepted) {
         m_printer.reset();
         return;
     }
-    connect(
-        m_browser, &QWebEngineView::printFinished, this,
-        [this](bool ok) {
-            emit printed(m_printer ? m_printer->printerName() : QString(), ok);
-            m_printer.reset();
+    m_printing = true;
+    const QString where =
+        m_printer->outputFormat() == QPrinter::PdfFormat ? m_printer->outputFileName() : m_printer->printerName();
+    if (document) {
+        printDocument(*m_printer, where);
+        return;
+    }
+    printPage(
+        [this](const std::function<void(bool)>& done) {
+            connect(
+                m_browser, &QWebEngineView::printFinished, this, [done](bool ok) { done(ok); },
+                Qt::SingleShotConnection);
+            m_browser->print(m_printer.get());
         },
-        Qt::SingleShotConnection);
-    m_browser->print(m_printer.get());
+        where);
+}
+
+void BrowserActions::printDocument(QPrinter& printer, const QString& where) {
+    QString error;
+    const bool ok = printPdfDocument(m_browser->url().toLocalFile(), printer, error);
+    if (!ok)
+        desktop::messageBox("O documento não pôde ser impresso: " + error.toStdString() + ".", desktop::Buttons::Ok,
+                            desktop::Icon::Exclamation, QString::fromUtf16(kProductName).toStdString());
+    finishPrint(where, ok);
+}
+
+// The page prints with the viewer's print style (printstyle.js), which is
+// taken away again once the page has printed.
+void BrowserActions::printPage(const std::function<void(const std::function<void(bool)>&)>& print,
+                               const QString& where) {
+    const QJsonObject texts{
+        {QStringLiteral("catalogue"), QString::fromUtf16(kCatalogueName)},
+        {QStringLiteral("date"), QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                     .toString(QDateTime::currentDateTime(), QStringLiteral("dd/MM/yyyy 'às' HH:mm"))},
+    };
+    const QString prepare = QStringLiteral("window.qelmImpressao && qelmImpressao.prepare(") +
+                            QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)) +
+                            QStringLiteral(");");
+    m_browser->page()->runJavaScript(
+        prepare, QWebEngineScript::ApplicationWorld, [this, print, where](const QVariant&) {
+            print([this, where](bool ok) {
+                m_browser->page()->runJavaScript(QStringLiteral("window.qelmImpressao && qelmImpressao.undo();"),
+                                                 QWebEngineScript::ApplicationWorld);
+                finishPrint(where, ok);
+            });
+        });
+}
+
+void BrowserActions::finishPrint(const QString& where, bool ok) {
+    m_printing = false;
+    m_printer.reset();
+    emit printed(where, ok);
 }
 
 void BrowserActions::zoom(int step) {

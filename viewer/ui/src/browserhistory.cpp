@@ -11,41 +11,40 @@ bool isCodedAddress(std::string_view url) {
     return !viewer::classifyBeforeNavigate(url).empty() || !viewer::classifyNavigateComplete(url).empty();
 }
 
-int historyTarget(const std::vector<std::string>& addresses, int current, int step) {
-    const int count = static_cast<int>(addresses.size());
-    if (step == 0 || current < 0 || current >= count)
-        return -1;
-    for (int at = current + step; at >= 0 && at < count; at += step)
-        if (!isCodedAddress(addresses[at]))
-            return at;
-    return -1;
+void BrowserHistory::add(HistoryStep step) {
+    m_steps.resize(static_cast<std::size_t>(m_current + 1));
+    m_steps.push_back(std::move(step));
+    m_current = size() - 1;
 }
 
-void PageSnapshots::expect(const QString& address, const QString& file) {
+const HistoryStep* BrowserHistory::peek(int direction) const {
+    if (direction != -1 && direction != 1)
+        return nullptr;
+    const int target = m_current + direction;
+    return target >= 0 && target < size() ? &m_steps[static_cast<std::size_t>(target)] : nullptr;
+}
+
+const HistoryStep* BrowserHistory::move(int direction) {
+    const HistoryStep* target = peek(direction);
+    if (target)
+        m_current += direction;
+    return target;
+}
+
+const HistoryStep* BrowserHistory::current() const {
+    return m_current >= 0 ? &m_steps[static_cast<std::size_t>(m_current)] : nullptr;
+}
+
+QByteArray readPageFile(const QString& file) {
     QFile page(file);
-    if (!page.open(QIODevice::ReadOnly)) {
-        m_pending = {};
-        return;
-    }
-    m_pending = {address, file, page.readAll()};
+    return page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray();
 }
 
-void PageSnapshots::committed(int index, const QString& address) {
-    m_entries.erase(m_entries.lower_bound(index), m_entries.end());
-    // Another page (a document, or an address a handler answers) leaves the
-    // expected one waiting for its own turn.
-    if (!m_pending.address.isEmpty() && m_pending.address == address) {
-        m_entries[index] = m_pending;
-        m_pending = {};
-    }
-}
-
-bool PageSnapshots::restore(int index, const QString& address) const {
-    auto entry = m_entries.find(index);
-    if (entry == m_entries.end() || entry->second.address != address)
-        return false;
-    QSaveFile page(entry->second.file);
-    if (!page.open(QIODevice::WriteOnly) || page.write(entry->second.content) != entry->second.content.size())
+bool restorePageFile(const HistoryStep& step) {
+    if (step.pageFile.isEmpty())
+        return true;
+    QSaveFile page(step.pageFile);
+    if (!page.open(QIODevice::WriteOnly) || page.write(step.content) != step.content.size())
         return false;
     return page.commit();
 }

@@ -31,8 +31,14 @@ void CatalogTreeModel::setNodes(const std::vector<viewer::TreeNode>& nodes) {
 
 QModelIndex CatalogTreeModel::indexOfKey(const QString& key) const {
     const std::string wanted = key.toStdString();
+    return firstIndexWhere([&wanted](const viewer::TreeNode& node) { return node.key == wanted; });
+}
+
+QModelIndex CatalogTreeModel::firstIndexWhere(const std::function<bool(const viewer::TreeNode&)>& matches) const {
+    if (!matches)
+        return {};
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i].node.key == wanted)
+        if (matches(m_items[i].node))
             return createIndex(m_items[i].row, 0, static_cast<quintptr>(i));
     return {};
 }

@@ -1,3 +1,4 @@
+#include "pagedialogs.h"
 #include "widgets.h"
 
 #include <viewerui/browseractions.h>
@@ -5,6 +6,8 @@
 #include <viewerui/commandbar.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
+#include <viewerui/producttexts.h>
+#include <viewerui/treeparts.h>
 #include <viewerui/treepictures.h>
 #include <viewerui/treeroles.h>
 #include <viewerui/webbrowser.h>
@@ -15,6 +18,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTreeView>
@@ -26,16 +30,20 @@ namespace qelm::viewerui {
 frmShockwave2::frmShockwave2(QWebEngineProfile* profile, const std::string& cAppPath, viewer::SupportFunctions& support)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_appPath(cAppPath), m_support(support),
       m_pictures(std::make_unique<TreePictures>()), m_model(std::make_unique<CatalogTreeModel>(*m_pictures)) {
-    setWindowTitle(QStringLiteral("Talvora"));
+    setWindowTitle(windowTitleFor({}));
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, bgr(0x00E2A369));
     setPalette(colours);
     createControls(profile);
+    m_dialogs = std::make_unique<PageDialogs>();
+    m_webBrowser->webPage()->setDialogs(m_dialogs.get());
     resize(twipsToPixels(15360), twipsToPixels(11520));
 }
 
-frmShockwave2::~frmShockwave2() = default;
+frmShockwave2::~frmShockwave2() {
+    m_webBrowser->webPage()->setDialogs(nullptr);
+}
 
 void frmShockwave2::load() {
     lFormLoaded = true;
@@ -71,6 +79,65 @@ void frmShockwave2::shutdownFormLoad() {
 
 void frmShockwave2::initWebBrowser() {
     m_webBrowser->Navigate(m_appPath + "index.html");
+}
+
+void frmShockwave2::showHomePage() {
+    m_tree->selectionModel()->clear();
+    initWebBrowser();
+}
+
+void frmShockwave2::openTreePart(const QString& part) {
+    const QModelIndex index = m_model->firstIndexWhere(treePartMatcher(part));
+    if (!index.isValid())
+        return;
+    selectNode(index.data(KeyRole).toString());
+    m_tree->expand(index);
+    m_tree->scrollTo(index, QAbstractItemView::PositionAtTop);
+    m_tree->setFocus(Qt::OtherFocusReason);
+    if (!index.data(TagRole).toString().isEmpty())
+        onNodeClick(index);
+}
+
+QString frmShockwave2::selectedNodeKey() const {
+    const QModelIndexList selected = m_tree->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data(KeyRole).toString();
+}
+
+void frmShockwave2::selectNode(const QString& key) {
+    const QModelIndex index = key.isEmpty() ? QModelIndex() : m_model->indexOfKey(key);
+    if (!index.isValid()) {
+        m_tree->selectionModel()->clear();
+        return;
+    }
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_tree->expand(parent);
+    m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_tree->scrollTo(index);
+}
+
+void frmShockwave2::activateCurrentNode() {
+    const QModelIndex index = m_tree->currentIndex();
+    if (!index.isValid())
+        return;
+    if (index.data(TagRole).toString().isEmpty()) {
+        if (m_model->hasChildren(index))
+            m_tree->setExpanded(index, !m_tree->isExpanded(index));
+        return;
+    }
+    m_tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    onNodeClick(index);
+}
+
+bool frmShockwave2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            activateCurrentNode();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmShockwave2::basSearch() {

@@ -7,10 +7,12 @@
 #include <viewerui/catalogtreemodel.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
+#include <viewerui/producttexts.h>
 #include <viewerui/webbrowser.h>
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -37,17 +39,17 @@ PictureControl* picture(const std::string& appPath, const char* file, bool stret
 } // namespace
 
 void frmShockwave2::createControls(QWebEngineProfile* profile) {
-    const QString homeTip = QStringLiteral("Apresentação do Talvora");
     // Pictures first: they lie under the boxes, as on the designed window.
     Image5 = picture(m_appPath, "faixa.png", true, this);
     Image2 = picture(m_appPath, "marca.png", false, this);
     Image4 = picture(m_appPath, "emblema.png", false, this);
     auto* title = picture(m_appPath, "titulo.png", false, this);
-    title->setToolTip(homeTip);
+    title->setToolTip(QStringLiteral("Apresentação do Talvora"));
     title->setCursor(Qt::PointingHandCursor);
-    connect(title, &PictureControl::clicked, this, &frmShockwave2::initWebBrowser);
+    connect(title, &PictureControl::clicked, this, &frmShockwave2::showHomePage);
     imgTitle = title;
     Image3 = picture(m_appPath, "ornamento.png", true, this);
+    Image3->setToolTip(QString::fromUtf16(kCatalogueName));
 
     picPannel = colourBox(bgr(0x00884400), this);
     Picture2 = picture(m_appPath, "legenda.png", false, this);
@@ -60,13 +62,15 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     connect(m_commandBar, &MoviePlayer::FSCommand, this, [this](const QString& command) { onCommandBar(command); });
 
     tvTreeView = new QWidget(this);
-    auto* strip = picture(m_appPath, "inicio.png", true, tvTreeView);
+    // The strip widens with the tree pane; its lettering keeps its shape.
+    auto* strip = new BandPicture(QString::fromStdString(m_appPath + "imagens/inicio.png"), tvTreeView);
     strip->setToolTip(QStringLiteral("Retorna para a Página Inicial"));
     strip->setCursor(Qt::PointingHandCursor);
-    connect(strip, &PictureControl::clicked, this, &frmShockwave2::initWebBrowser);
+    connect(strip, &BandPicture::clicked, this, &frmShockwave2::showHomePage);
     Picture5 = strip;
     auto* restart = picture(m_appPath, "reiniciar.png", true, Picture5);
-    restart->setToolTip(homeTip);
+    restart->setToolTip(QStringLiteral("Reiniciar a apresentação"));
+    restart->setCursor(Qt::PointingHandCursor);
     connect(restart, &PictureControl::clicked, this, &frmShockwave2::restartRequested);
     Image1 = restart;
     m_tree = new QTreeView(tvTreeView);
@@ -79,6 +83,7 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
     connect(m_tree, &QTreeView::clicked, this, &frmShockwave2::onNodeClick);
+    m_tree->installEventFilter(this);
 
     imgSplitter = new SplitterBar(bgr(0x0080C0FF), this);
     picSplitter = colourBox(bgr(0x00808080), this);
@@ -106,7 +111,23 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     lblVersion = version;
     m_webBrowser = new WebBrowser(profile, lvListView);
     connect(m_webBrowser, &WebBrowser::handlerFailed, this, &frmShockwave2::reportFailure);
+    connect(m_webBrowser, &QWebEngineView::titleChanged, this,
+            [this](const QString& pageTitle) { setWindowTitle(windowTitleFor(pageTitle)); });
+    m_webBrowser->setViewState([this] { return selectedNodeKey(); });
+    connect(m_webBrowser, &WebBrowser::viewStateRestored, this, &frmShockwave2::selectNode);
+    connect(m_webBrowser->webPage(), &WebPage::treePartRequested, this, &frmShockwave2::openTreePart);
     m_actions = new BrowserActions(m_webBrowser, this, lvListView);
+    // Printing offered on the browser's header strip, for documents and pages alike.
+    auto* print = new QToolButton(lblwebBrowser);
+    print->setText(QStringLiteral("Imprimir"));
+    print->setToolTip(QStringLiteral("Imprime o documento ou a página mostrada (Ctrl+P)"));
+    print->setAutoRaise(true);
+    print->setCursor(Qt::PointingHandCursor);
+    print->setFocusPolicy(Qt::NoFocus);
+    print->setStyleSheet(QStringLiteral("QToolButton { color: #0B2350; font-weight: bold; padding: 0 6px; border: 0; }"
+                                        "QToolButton:hover { color: #FFFFFF; background: #16427E; }"));
+    connect(print, &QToolButton::clicked, m_actions, &BrowserActions::print);
+    m_printButton = print;
 
     picFoot = colourBox(bgr(0x00884400), this);
     applyLayout();
@@ -135,6 +156,10 @@ void frmShockwave2::applyLayout() {
     place(lblwebBrowser, l.lblwebBrowser);
     place(lblVersion, l.lblVersion);
     place(m_webBrowser, l.webBrowser);
+    const int stripWidth = twipsToPixels(l.lblwebBrowser.width);
+    const int stripHeight = twipsToPixels(l.lblwebBrowser.height);
+    const int buttonWidth = m_printButton->sizeHint().width();
+    m_printButton->setGeometry(std::max(0, stripWidth - buttonWidth - 4), 0, buttonWidth, stripHeight);
     place(picFoot, l.picFoot);
     m_actions->placeFindBar();
     update();

@@ -1,18 +1,13 @@
 #include "moviepage.h"
+#include "viewerresources.h"
 
 #include <viewerui/webprofile.h>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-
-// The resources of a static library are registered by hand.
-static void initViewerResources() {
-    Q_INIT_RESOURCE(viewerui);
-}
 
 namespace qelm::viewerui {
 
@@ -21,12 +16,9 @@ namespace {
 const QString kMarker = QStringLiteral("\u0001fscommand\u0001");
 
 QWebEngineScript bridgeScript() {
-    initViewerResources();
-    QFile file(QStringLiteral(":/viewerui/fscommand.js"));
-    file.open(QIODevice::ReadOnly);
     QWebEngineScript script;
     script.setName(QStringLiteral("fscommand"));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
+    script.setSourceCode(viewerResourceText(QStringLiteral("fscommand.js")));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
@@ -38,6 +30,8 @@ QWebEngineScript bridgeScript() {
 MoviePage::MoviePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     applyViewerSettings(settings());
     settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // A movie is one self-contained document: it reads no other file.
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     scripts().insert(bridgeScript());
 }
 

@@ -6,6 +6,7 @@
 #include <viewerui/frmshockwave1.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
+#include <viewerui/treeroles.h>
 #include <viewerui/webbrowser.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTreeView>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -75,6 +77,10 @@ void TestHook::attachMain(frmShockwave2* main) {
 void TestHook::readCommands() {
     char buffer[4096];
     const ssize_t got = ::read(0, buffer, sizeof buffer);
+    // The browser engine may make standard input non-blocking; a wake-up with
+    // nothing to read is no end of input.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
     if (got <= 0) {
         m_input->setEnabled(false); // the test closed its end
         return;
@@ -95,6 +101,10 @@ void TestHook::run(const QString& line) {
         ViewerProgram::end(0);
     if (command == QLatin1String("skip") && m_intro) {
         m_intro->ShockwaveFlash1()->runJavaScript(QStringLiteral("document.getElementById('pular').click();"));
+        return;
+    }
+    if (command == QLatin1String("snap")) {
+        grab(argument);
         return;
     }
     if (command == QLatin1String("grab")) {
@@ -130,6 +140,18 @@ void TestHook::run(const QString& line) {
         browser->page()->toPlainText([this](const QString& text) { report(QStringLiteral("text"), text); });
     } else if (command == QLatin1String("print")) {
         m_main->browserActions()->print();
+    } else if (command == QLatin1String("title")) {
+        report(QStringLiteral("title"), m_main->windowTitle());
+    } else if (command == QLatin1String("selected")) {
+        const QModelIndexList selected = m_main->tvwListMenu1()->selectionModel()->selectedIndexes();
+        report(QStringLiteral("selected"),
+               selected.isEmpty() ? QStringLiteral("-") : selected.first().data(KeyRole).toString());
+    } else if (command == QLatin1String("focus")) {
+        focus(argument);
+    } else if (command == QLatin1String("geometry")) {
+        const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+        report(QStringLiteral("geometry"),
+               QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
     } else {
         report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
     }
@@ -155,6 +177,35 @@ void TestHook::clickNode(const QString& key) {
     QApplication::sendEvent(viewport, &press);
     QApplication::sendEvent(viewport, &release);
     report(QStringLiteral("clicked"), key);
+}
+
+void TestHook::focus(const QString& what) {
+    QWidget* widget = nullptr;
+    if (what.section(QLatin1Char(' '), 0, 0) == QLatin1String("tree")) {
+        QTreeView* tree = m_main->tvwListMenu1();
+        const QString key = what.section(QLatin1Char(' '), 1);
+        const QModelIndex index = m_main->treeModel()->indexOfKey(key.isEmpty() ? QStringLiteral("vol1") : key);
+        if (!index.isValid()) {
+            report(QStringLiteral("error"), QStringLiteral("no node ") + key);
+            return;
+        }
+        if (!key.isEmpty() || !tree->currentIndex().isValid()) {
+            for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+                tree->expand(parent);
+            tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            tree->scrollTo(index);
+        }
+        widget = tree;
+    } else if (what == QLatin1String("browser")) {
+        widget = m_main->webBrowser()->focusProxy() ? m_main->webBrowser()->focusProxy() : m_main->webBrowser();
+    }
+    if (!widget) {
+        report(QStringLiteral("error"), QStringLiteral("nothing to focus: ") + what);
+        return;
+    }
+    m_main->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    report(QStringLiteral("focused"), what);
 }
 
 void TestHook::grab(const QString& file) {

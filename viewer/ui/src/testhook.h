@@ -21,7 +21,14 @@ class frmShockwave2;
 //   url              the browser's address                          -> url ADDRESS
 //   text             the text of the shown page                     -> text TEXT
 //   grab FILE        a screenshot of the screen into FILE (PNG)    -> grabbed FILE WxH
+//   snap FILE        the same at once, not waiting for the page's next frames
 //   print            prints the shown page                          -> printed FILE OK
+//   title            the main window's title                        -> title TEXT
+//   selected         the key of the tree node selected (- for none) -> selected KEY
+//   focus tree [KEY] keyboard focus on the tree, with node KEY current
+//                    (none given: the first node, when none is)     -> focused tree ...
+//   focus browser    keyboard focus on the browser                  -> focused browser
+//   geometry         the browser's place on the screen              -> geometry X Y W H
 //   quit             ends the program                               -> (exit 0)
 // Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address),
 // page-error (address and the browser's error text).
@@ -41,6 +48,7 @@ private:
     void run(const QString& line);
     void clickNode(const QString& key);
     void grab(const QString& file);
+    void focus(const QString& what);
 
     QSocketNotifier* m_input = nullptr;
     QByteArray m_pending;

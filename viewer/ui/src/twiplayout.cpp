@@ -48,6 +48,10 @@ void SizeControls(MainLayout& layout, float& X, float W) {
     setSize(layout.tvwListMenu1.height, layout.webBrowser.height);
     setSize(layout.lblwebBrowser.width, layout.webBrowser.width);
     layout.lblVersion.left = layout.lblwebBrowser.width - 1875;
+    // The header strip above the tree spans the tree pane as designed (25 short
+    // of it), wherever the splitter is, with the restart picture at its end.
+    setSize(layout.Picture5.width, layout.tvTreeView.width - 25);
+    layout.Image1.left = layout.Picture5.width - 705;
 }
 
 void splitterMouseDown(MainLayout& layout) {

@@ -3,8 +3,12 @@
 
 #include <viewerui/applicationfolder.h>
 #include <viewerui/viewer.h>
+#include <viewerui/webprofile.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +44,23 @@ int runViewer(const std::string& programFolder, viewer::SupportFunctions& suppor
     if (::geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX"))
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static int argc = 1;
+    // Brazilian Portuguese throughout: Qt's own dialogs, and the browser engine's
+    // texts (its PDF viewer, error pages), which follow the switch --lang.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // The engine reads its switches from the program's arguments, or from this
+    // variable alone when it is set.
+    if (const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"); !flags.isEmpty() && !flags.contains("--lang="))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --lang=pt-BR");
+    registerViewerSchemes();
+    static int argc = 2;
     static char name[] = "qelmview";
-    static char* argv[] = {name, nullptr};
+    static char language[] = "--lang=pt-BR";
+    static char* argv[] = {name, language, nullptr};
     QApplication application(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     // The program ends by its own commands, at once; the intro and wait windows
     // are tool windows and would not keep the application alive by themselves.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,3 +1,4 @@
+#include <viewerui/documentaddress.h>
 #include <viewerui/webbrowser.h>
 
 #include <viewer/navigationhandlers.h>
@@ -6,7 +7,6 @@
 #include <QChildEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 
 #include <exception>
@@ -37,8 +37,8 @@ bool isPageFile(const QUrl& url) {
 class WebBrowser::Events final : public WebPage::Events {
 public:
     explicit Events(WebBrowser& browser) : m_browser(browser) {}
-    bool BeforeNavigate2(const QString& url, bool mainFrame, bool historyMove) override {
-        return m_browser.raiseBeforeNavigate(url, mainFrame, historyMove);
+    bool BeforeNavigate2(const QString& url, bool mainFrame) override {
+        return m_browser.raiseBeforeNavigate(url, mainFrame);
     }
     void NavigateComplete2(const QString& url) override { m_browser.raiseNavigateComplete(url); }
     void historyMove(int step) override { m_browser.historyMove(step); }
@@ -51,24 +51,7 @@ WebBrowser::WebBrowser(QWebEngineProfile* profile, QWidget* parent)
     : QWebEngineView(parent), m_page(new WebPage(profile, this)), m_events(std::make_unique<Events>(*this)) {
     m_page->setEvents(m_events.get());
     setPage(m_page);
-    // Per navigation: loadFinished comes once for loads that overlap, as when
-    // a handler's page supersedes the address that led to it.
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& loading) {
-        if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            return;
-        const bool ok = loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
-        const QString address = WebPage::addressText(loading.url());
-        // A superseded navigation that finishes late is no longer the page shown.
-        if (loading.url() == m_page->url()) {
-            if (ok && !m_loadIsHistoryMove)
-                m_snapshots.committed(history()->currentItemIndex(), address);
-            m_loadIsHistoryMove = false;
-        }
-        emit pageLoaded(address, ok);
-        if (!ok)
-            emit pageFailed(address, loading.errorString());
-        startNext();
-    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
     connect(m_page, &WebPage::consoleMessage, this, [this](const QString& message) {
         if (message != kPaintedMarker || m_painted.empty())
             return;
@@ -84,36 +67,100 @@ WebBrowser::~WebBrowser() {
     m_page->setEvents(nullptr);
 }
 
+QString WebBrowser::address() const {
+    return WebPage::addressText(m_page->url());
+}
+
+bool WebBrowser::showsPdfDocument() const {
+    return isPdfDocument(m_page->url());
+}
+
 void WebBrowser::Navigate(const std::string& url) {
-    QUrl target = urlOf(url);
+    Request request;
+    request.url = urlOf(url);
     m_navigated = true;
-    if (isPageFile(target)) {
-        // Chromium turns a navigation to the address shown into a reload of its
-        // history entry; a page file written anew is a new page, so it gets an
-        // address of its own: an empty query, which no handler reads.
-        if (target == m_page->url())
-            target.setQuery(QStringLiteral(""));
-        m_snapshots.expect(WebPage::addressText(target), target.toLocalFile());
+    // Read now, right after its generator wrote it: the bytes this step shows.
+    if (isPageFile(request.url)) {
+        request.pageFile = request.url.toLocalFile();
+        request.content = readPageFile(request.pageFile);
     }
-    m_next = target;
+    m_next = std::move(request);
     startNext();
 }
 
 // Loads one at a time: WebEngine reports a single end for loads that overlap
 // (a handler's page following the address that led to it), and the address
 // reported with it may be the wrong one. The load starts once the event that
-// asked for it has returned and the browser has finished the load under way.
+// asked for it has returned and the browser has finished the load under way;
+// a later request replaces one that has not started yet.
 void WebBrowser::startNext() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_next.isEmpty() || m_page->isLoading())
+            if (!m_next || m_loadUnderWay)
                 return;
-            const QUrl target = m_next;
-            m_next.clear();
-            m_page->load(target);
+            m_loading = std::move(*m_next);
+            m_next.reset();
+            m_loadUnderWay = true;
+            m_page->load(withPdfOpenParameters(m_loading.url));
         },
         Qt::QueuedConnection);
+}
+
+void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
+    const QUrl url = withoutPdfOpenParameters(loading.url());
+    if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_loadUnderWay = true;
+        // Not a load the browser started: a link or a form of the page.
+        if (url != m_loading.url) {
+            m_loading = Request();
+            m_loading.url = url;
+        }
+        return;
+    }
+    m_loadUnderWay = false;
+    const bool ok = loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    const QString address = WebPage::addressText(loading.url());
+    // A page is a step of the history when it is still shown as its load ends:
+    // not superseded by a load that started after it, nor by one asked for
+    // meanwhile, and not a step already there (Back and Forward).
+    const bool shown = loading.url() == m_page->url() && loading.status() != QWebEngineLoadingInfo::LoadStoppedStatus;
+    if (shown && !m_next && !m_loading.historyMove)
+        recordStep(url);
+    emit pageLoaded(address, ok);
+    if (!ok)
+        emit pageFailed(address, loading.errorString());
+    startNext();
+}
+
+void WebBrowser::recordStep(const QUrl& url) {
+    HistoryStep step;
+    step.address = WebPage::addressText(url);
+    // An address the handlers answer is not a step: the page they answer it with is.
+    if (isCodedAddress(step.address.toStdString()))
+        return;
+    if (isPageFile(url)) {
+        step.pageFile = url.toLocalFile();
+        const bool asked = m_loading.url == url && !m_loading.pageFile.isEmpty();
+        step.content = asked ? m_loading.content : readPageFile(step.pageFile);
+    }
+    if (m_viewState)
+        step.viewState = m_viewState();
+    m_history.add(std::move(step));
+}
+
+void WebBrowser::historyMove(int step) {
+    const HistoryStep* target = m_history.move(step);
+    if (!target)
+        return;
+    // Should the file not be writable, the page shows what the file holds.
+    restorePageFile(*target);
+    Request request;
+    request.url = QUrl(target->address);
+    request.historyMove = true;
+    m_next = std::move(request);
+    emit viewStateRestored(target->viewState);
+    startNext();
 }
 
 void WebBrowser::whenPainted(std::function<void()> then) {
@@ -124,22 +171,8 @@ void WebBrowser::whenPainted(std::function<void()> then) {
                               .arg(kPaintedMarker));
 }
 
-void WebBrowser::historyMove(int step) {
-    QWebEngineHistory* entries = history();
-    std::vector<std::string> addresses;
-    for (int i = 0; i < entries->count(); ++i)
-        addresses.push_back(WebPage::addressText(entries->itemAt(i).url()).toStdString());
-    const int target = historyTarget(addresses, entries->currentItemIndex(), step);
-    if (target < 0)
-        return;
-    m_snapshots.restore(target, QString::fromStdString(addresses[target]));
-    entries->goToItem(entries->itemAt(target));
-}
-
-bool WebBrowser::raiseBeforeNavigate(const QString& url, bool mainFrame, bool historyMove) {
+bool WebBrowser::raiseBeforeNavigate(const QString& url, bool) {
     emit beforeNavigate(url);
-    if (mainFrame)
-        m_loadIsHistoryMove = historyMove;
     m_navigated = false;
     if (m_handlers)
         runHandler([&] { m_handlers->BeforeNavigate2(url.toStdString()); });

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -32,6 +33,25 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A band picture that widens without stretching its lettering: the picture at
+// its own width, scaled to the control's height, and its last column drawn on
+// to the control's right edge. Reports a click like PictureControl.
+class BandPicture final : public QWidget {
+    Q_OBJECT
+public:
+    BandPicture(const QString& file, QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPixmap m_picture;
 };
 
 // The splitter bar `imgSplitter`: reports the pointer's position inside the

@@ -1,5 +1,6 @@
 #include <viewerui/browserhistory.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,36 +15,53 @@ TEST(CodedAddress, KnowsTheAddressesTheHandlersAnswer) {
                               "file:///r/system/sm.html#0101", "file:///r/system/sm.html?codigo=01&botao_buscar=buscar",
                               "file:///r/system/tm.html?busca_codigo=&busca_desc=cimento&selecao=grupo&Submit=buscar"})
         EXPECT_TRUE(isCodedAddress(coded)) << coded;
-    for (const char* plain : {"file:///cd/index.html", "file:///r/system/tp.html", "file:///cd/arvore/MP/MP01/a.pdf"})
+    for (const char* plain : {"file:///cd/index.html", "file:///r/system/tp.html", "file:///r/system/sm.html",
+                              "file:///cd/arvore/MP/MP01/a.pdf"})
         EXPECT_FALSE(isCodedAddress(plain)) << plain;
 }
 
-TEST(HistoryTarget, SkipsCodedEntriesInTheDirectionOfTravel) {
-    const std::vector<std::string> history = {
-        "file:///cd/index.html",                                  // 0
-        "file:///r/system/sm.html",                               // 1
-        "file:///r/system/sm.html?codigo=01&botao_buscar=buscar", // 2
-        "file:///r/system/sm.html",                               // 3
-        "file:///r/system/*0101",                                 // 4
-        "file:///r/system/tp.html",                               // 5
-    };
-    struct Case {
-        int current;
-        int step;
-        int target;
-    };
-    const Case cases[] = {
-        {5, -1, 3}, {3, -1, 1}, {1, -1, 0},  {0, -1, -1}, {0, 1, 1},  {1, 1, 3},
-        {3, 1, 5},  {5, 1, -1}, {9, -1, -1}, {-1, 1, -1}, {2, 0, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(historyTarget(history, c.current, c.step), c.target) << c.current << " step " << c.step;
-    EXPECT_EQ(historyTarget({"file:///a/*1", "file:///a/tp.html"}, 1, -1), -1);
+HistoryStep step(const char* address) {
+    HistoryStep made;
+    made.address = QString::fromLatin1(address);
+    return made;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+QString addressOf(const HistoryStep* shown) {
+    return shown ? shown->address : QStringLiteral("(none)");
+}
+
+// Back and forward walk the steps in order, one at a time, stopping at either
+// end without moving; a page shown anew after going back drops the steps
+// that were ahead, as in any browser.
+TEST(BrowserHistory, WalksItsStepsAndDropsThoseAheadOfANewPage) {
+    BrowserHistory history;
+    EXPECT_EQ(history.current(), nullptr);
+    EXPECT_EQ(history.move(-1), nullptr);
+    for (const char* address : {"a", "b", "c", "d"})
+        history.add(step(address));
+
+    struct Move {
+        int direction;
+        const char* lands; // "(none)": no step that way, nothing moves
+        const char* current;
+    };
+    const Move moves[] = {
+        {1, "(none)", "d"}, {-1, "c", "c"}, {-1, "b", "b"},     {-1, "a", "a"},     {-1, "(none)", "a"},
+        {1, "b", "b"},      {1, "c", "c"},  {0, "(none)", "c"}, {2, "(none)", "c"},
+    };
+    for (const Move& m : moves) {
+        EXPECT_EQ(addressOf(history.peek(m.direction)), QString::fromLatin1(m.lands)) << m.direction;
+        EXPECT_EQ(addressOf(history.move(m.direction)), QString::fromLatin1(m.lands)) << m.direction;
+        EXPECT_EQ(addressOf(history.current()), QString::fromLatin1(m.current));
+    }
+
+    history.add(step("e"));
+    EXPECT_EQ(history.size(), 4);
+    EXPECT_EQ(history.peek(1), nullptr);
+    EXPECT_EQ(addressOf(history.move(-1)), QStringLiteral("c"));
+    EXPECT_EQ(addressOf(history.move(-1)), QStringLiteral("b"));
+    EXPECT_EQ(addressOf(history.move(1)), QStringLiteral("c"));
+    EXPECT_EQ(addressOf(history.move(1)), QStringLiteral("e"));
 }
 
 void writeFile(const QString& path, const QByteArray& content) {
@@ -52,50 +70,36 @@ void writeFile(const QString& path, const QByteArray& content) {
     file.write(content);
 }
 
-TEST(PageSnapshots, PutsBackWhatEachEntryShowed) {
+// Two price tables shown one after the other in the same file: each step keeps
+// its own bytes, and putting a step back leaves exactly those in the file.
+TEST(PageFiles, EachStepPutsBackTheBytesItShowed) {
     QTemporaryDir folder;
-    const QString page = folder.filePath(QStringLiteral("tm.html"));
-    const QString address = QStringLiteral("file://") + page;
-    PageSnapshots snapshots;
+    ASSERT_TRUE(folder.isValid());
+    const QString page = folder.filePath(QStringLiteral("tp.html"));
 
-    writeFile(page, "index of materials");
-    snapshots.expect(address, page);
-    snapshots.committed(1, address);
-    writeFile(page, "level 1");
-    snapshots.expect(address, page);
-    snapshots.committed(2, address);
+    writeFile(page, "<html>020100</html>\r\n");
+    HistoryStep first = step("file:///r/system/tp.html");
+    first.pageFile = page;
+    first.content = readPageFile(page);
+    writeFile(page, "<html>020200 \xE7</html>\r\n");
+    HistoryStep second = step("file:///r/system/tp.html");
+    second.pageFile = page;
+    second.content = readPageFile(page);
 
-    EXPECT_TRUE(snapshots.restore(1, address));
-    EXPECT_EQ(readFile(page), "index of materials");
-    EXPECT_TRUE(snapshots.restore(2, address));
-    EXPECT_EQ(readFile(page), "level 1");
-    // Another address at the entry, or an entry never shown: nothing is written.
-    EXPECT_FALSE(snapshots.restore(2, QStringLiteral("file:///elsewhere/tm.html")));
-    EXPECT_FALSE(snapshots.restore(0, address));
-    EXPECT_EQ(readFile(page), "level 1");
+    EXPECT_TRUE(restorePageFile(first));
+    EXPECT_EQ(readPageFile(page), QByteArray("<html>020100</html>\r\n"));
+    EXPECT_TRUE(restorePageFile(second));
+    EXPECT_EQ(readPageFile(page), QByteArray("<html>020200 \xE7</html>\r\n"));
 
-    // A new page at entry 1 drops the entries after it.
-    writeFile(page, "search result");
-    snapshots.expect(address, page);
-    snapshots.committed(1, address);
-    EXPECT_FALSE(snapshots.restore(2, address));
-    EXPECT_TRUE(snapshots.restore(1, address));
-    EXPECT_EQ(readFile(page), "search result");
+    // A document is no page file: nothing to put back, nothing written.
+    EXPECT_TRUE(restorePageFile(step("file:///cd/arvore/a.pdf")));
+    EXPECT_EQ(readPageFile(page), QByteArray("<html>020200 \xE7</html>\r\n"));
 
-    // A document shown at entry 1 (nothing expected) leaves no snapshot there.
-    snapshots.committed(1, QStringLiteral("file:///cd/index.html"));
-    EXPECT_FALSE(snapshots.restore(1, address));
-
-    // The address a form led to commits first; the page it asked for is kept
-    // waiting and lands on the entry after it.
-    writeFile(page, "materials found");
-    snapshots.expect(address, page);
-    snapshots.committed(2, address + QStringLiteral("?busca_codigo=&busca_desc=areia&selecao=preco&Submit=buscar"));
-    snapshots.committed(3, address);
-    writeFile(page, "something else");
-    EXPECT_FALSE(snapshots.restore(2, address));
-    EXPECT_TRUE(snapshots.restore(3, address));
-    EXPECT_EQ(readFile(page), "materials found");
+    // A folder that is gone: the step cannot be put back, and says so.
+    HistoryStep lost = first;
+    lost.pageFile = folder.filePath(QStringLiteral("gone/tp.html"));
+    EXPECT_FALSE(restorePageFile(lost));
+    EXPECT_TRUE(readPageFile(lost.pageFile).isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <viewerui/catalogtreemodel.h>
+#include <viewerui/treeparts.h>
 #include <viewerui/treepictures.h>
 #include <viewerui/treeroles.h>
 
@@ -80,6 +81,33 @@ TEST(CatalogTreeModel, PassesTheModelTesterAndKeepsTheOrderAdded) {
     model.setNodes({{"", "only", "Só", 1, 1, "", false}});
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_FALSE(model.indexOfKey(QStringLiteral("vol1")).isValid());
+}
+
+// The home page's cards name parts of the tree; each opens the first node of
+// its kind, in the order the tree was built, and an unknown name opens none.
+TEST(TreeParts, FindTheFirstNodeOfEachPart) {
+    std::vector<TreeNode> nodes = sampleNodes();
+    // Drawings of section 1 come before those of the subgroups of section 3.
+    nodes.insert(nodes.begin() + 3, {"vol11", "DPDP0101", "Desenho Padrão", 2, 3, "", false});
+    nodes.insert(nodes.begin() + 4, {"DPDP0101", "DP2DP0101", "Canteiro", 6, 6, "/cd/arvore/MP/MP01/dp.pdf", false});
+    nodes.push_back({"vol31110101", "vol32110101", "Desenho Padrão", 2, 3, "", false});
+    nodes.push_back({"vol31120102", "vol31tm20102TM", "Tabela de Material", 8, 8, "#SELECT", false});
+    TreePictures pictures;
+    CatalogTreeModel model(pictures);
+    model.setNodes(nodes);
+
+    struct Case {
+        const char* part;
+        const char* key; // "": no node
+    };
+    const Case cases[] = {
+        {"especificacoes", "vol3"},      {"precos", "vol2"}, {"desenhos", "DPDP0101"},
+        {"materiais", "vol31tm10101TM"}, {"manuais", ""},    {"", ""},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex found = model.firstIndexWhere(treePartMatcher(QString::fromLatin1(c.part)));
+        EXPECT_EQ(found.data(KeyRole).toString(), QString::fromLatin1(c.key)) << c.part;
+    }
 }
 
 TEST(CatalogTreeModel, GivesEachNodeItsPictureAndSelectedPicture) {

@@ -152,6 +152,29 @@ TEST(SplitterDrag, MovesNothingWithoutAPressAndResizeResets) {
     EXPECT_EQ(layout.tvTreeView.width, 3820);
 }
 
+// The "Página Inicial" strip stays as designed at the splitter's home place and
+// spans the tree pane wherever the splitter goes, its restart picture at the end.
+TEST(SplitterDrag, HeaderStripFollowsTheTreePane) {
+    MainLayout layout = resized(15360, 11520);
+    const MainLayout designed;
+    EXPECT_EQ(layout.Picture5, designed.Picture5);
+    EXPECT_EQ(layout.Image1, designed.Image1);
+
+    struct Case {
+        float pointer; // the pointer's place on the window, in twips
+        float strip;   // width of the strip after the drag
+    };
+    const Case cases[] = {{6850, 6795}, {200, 1445}, {15200, 13805}, {3850, 3795}};
+    for (const Case& c : cases) {
+        splitterMouseDown(layout);
+        splitterMouseMove(layout, c.pointer - layout.imgSplitter.left, 15360);
+        splitterMouseUp(layout, 15360);
+        EXPECT_EQ(layout.Picture5.width, c.strip) << c.pointer;
+        EXPECT_EQ(layout.Picture5.width, layout.tvTreeView.width - 25) << c.pointer;
+        EXPECT_EQ(layout.Image1.left + layout.Image1.width, layout.Picture5.width) << c.pointer;
+    }
+}
+
 TEST(TwipsToPixels, FifteenTwipsAPixel) {
     EXPECT_EQ(twipsToPixels(15360), 1024);
     EXPECT_EQ(twipsToPixels(11400), 760);

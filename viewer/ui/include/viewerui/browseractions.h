@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QPoint;
 class QPrinter;
 class QWidget;
 
@@ -15,8 +18,9 @@ class WebBrowser;
 
 // What users of a browser expect beyond the command bar, on the window's keys:
 // Alt+Left / Alt+Right back and forward, Ctrl+F find in page (F3, Shift+F3),
-// Ctrl+P print, Ctrl+= / Ctrl+- / Ctrl+0 zoom (kept from page to page). The
-// page's own print() ("javascript:parent.print();") prints too.
+// Ctrl+P print, Ctrl+= / Ctrl+- / Ctrl+0 zoom (kept from page to page); and the
+// browser's context menu, in Portuguese. The page's own print()
+// ("javascript:parent.print();") prints too.
 class BrowserActions final : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +28,13 @@ public:
     BrowserActions(WebBrowser* browser, QWidget* window, QWidget* findBarParent);
     ~BrowserActions() override;
 
-    // Prints the shown page: through the print dialog, or with no person to
-    // answer it (unattended) into the PDF file printFile().
+    // Prints what is shown: a PDF document's own pages, or a page with the
+    // viewer's print style. Through the print dialog or, with no person to
+    // answer it (unattended), into the PDF file printFile().
     void print();
     static QString printFile();
+    // A4 upright with margins that leave room for the header and footer.
+    static QPageLayout pageLayout();
     // One step in (1) or out (-1), or back to 100% (0).
     void zoom(int step);
     void find();
@@ -38,10 +45,16 @@ signals:
     void printed(const QString& where, bool ok);
 
 private:
+    void printDocument(QPrinter& printer, const QString& where);
+    void printPage(const std::function<void(const std::function<void(bool)>&)>& print, const QString& where);
+    void finishPrint(const QString& where, bool ok);
+    void showContextMenu(const QPoint& at);
+
     WebBrowser* m_browser;
     QWidget* m_window;
     FindBar* m_findBar;
     std::unique_ptr<QPrinter> m_printer;
+    bool m_printing = false;
     double m_zoom = 1.0;
 };
 

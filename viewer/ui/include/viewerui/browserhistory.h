@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,35 +10,43 @@ namespace qelm::viewerui {
 
 // Whether the viewer's navigation handlers answer this address with a
 // generated page (a materials link, a search form, a price or index link).
+// Such an address is never a step of the history: the page it led to is.
 bool isCodedAddress(std::string_view url);
 
-// The history entry a Back (step -1) or Forward (step 1) lands on: the next one
-// in that direction whose address is not coded, since the handlers would turn a
-// coded one straight into a new page again. -1 when there is none.
-int historyTarget(const std::vector<std::string>& addresses, int current, int step);
+// One step of the history as the user saw it.
+struct HistoryStep {
+    QString address;    // the address shown, as the handlers read it
+    QString pageFile;   // for a generated page: its file, which later requests overwrite
+    QByteArray content; // for a generated page: the file's bytes when it was shown
+    QString viewState;  // what the window showed with it (the tree node selected)
+};
 
-// The content of the generated pages as each history entry showed it. The page
-// files keep fixed names and are overwritten by the next request, so going back
-// to an entry puts its content into the file again before the browser reads it.
-class PageSnapshots final {
+// The browser's back and forward list. The generated pages keep fixed file
+// names and are overwritten by the next request for the same name, so each
+// step keeps the bytes its page had; going back writes them into the file again
+// before the browser reads it, and the page shown is the page seen then.
+class BrowserHistory final {
 public:
-    // A page file the browser is about to show (read now, right after it was written).
-    void expect(const QString& address, const QString& file);
-    // The browser shows address as a new history entry index (later entries are
-    // gone); the page expected is kept when address is another one.
-    void committed(int index, const QString& address);
-    // Before moving to entry index with this address: writes its page back.
-    // False when there is nothing to restore or the file cannot be written.
-    bool restore(int index, const QString& address) const;
+    // A page shown anew: the steps after the current one are dropped.
+    void add(HistoryStep step);
+    // Moves one step back (-1) or forward (1) and returns the step now current;
+    // nullptr, and no move, when there is none that way.
+    const HistoryStep* move(int direction);
+    // The step a move would land on, without moving; nullptr when there is none.
+    const HistoryStep* peek(int direction) const;
+    const HistoryStep* current() const;
+    int currentIndex() const { return m_current; }
+    int size() const { return static_cast<int>(m_steps.size()); }
 
 private:
-    struct Snapshot {
-        QString address;
-        QString file;
-        QByteArray content;
-    };
-    Snapshot m_pending;
-    std::map<int, Snapshot> m_entries;
+    std::vector<HistoryStep> m_steps;
+    int m_current = -1;
 };
+
+// Reads a page file as it stands now; empty when it cannot be read.
+QByteArray readPageFile(const QString& file);
+// Puts a step's page back into its file (whole, or not at all). True when
+// there is nothing to put back or the file now holds the step's bytes.
+bool restorePageFile(const HistoryStep& step);
 
 } // namespace qelm::viewerui

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
 #include <vector>
 
 namespace qelm::viewerui {
@@ -21,6 +22,8 @@ public:
     void setNodes(const std::vector<viewer::TreeNode>& nodes);
     // The node of a key; invalid when there is none.
     QModelIndex indexOfKey(const QString& key) const;
+    // The first node, in the order added, that matches; invalid when none does.
+    QModelIndex firstIndexWhere(const std::function<bool(const viewer::TreeNode&)>& matches) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -22,6 +22,7 @@ namespace qelm::viewerui {
 class BrowserActions;
 class CatalogTreeModel;
 class MoviePlayer;
+class PageDialogs;
 class SplitterBar;
 class TreePictures;
 class WebBrowser;
@@ -48,6 +49,11 @@ public:
     void shutdownFormLoad();
     // The search page.
     void basSearch();
+    // Picture5 and imgTitle: the home page, with no node of the tree selected.
+    void showHomePage();
+    // A link "arvore:PART" of the home page: the part of the tree is opened,
+    // selected and shown; a part that is a single entry is opened as by a click.
+    void openTreePart(const QString& part);
 
     WebBrowser* webBrowser() const { return m_webBrowser; }
     QTreeView* tvwListMenu1() const { return m_tree; }
@@ -82,6 +88,13 @@ private:
     void applyLayout();
     void onCommandBar(const QString& command);
     void onNodeClick(const QModelIndex& index);
+    // Enter or Space on the tree: the current node opens as by a click; a node
+    // without action opens or closes its branch.
+    void activateCurrentNode();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The node selected (its key), kept with each step of the browser's history.
+    QString selectedNodeKey() const;
+    void selectNode(const QString& key);
     void reportFailure(const QString& message);
 
     std::string m_appPath;
@@ -90,6 +103,7 @@ private:
     std::unique_ptr<viewer::NavigationHandlers> m_handlers;
     std::unique_ptr<TreePictures> m_pictures;
     std::unique_ptr<CatalogTreeModel> m_model;
+    std::unique_ptr<PageDialogs> m_dialogs;
     MainLayout m_layout;
     bool lFormLoaded = false;
 
@@ -110,6 +124,7 @@ private:
     QWidget* lvListView = nullptr;
     QWidget* lblwebBrowser = nullptr;
     QWidget* lblVersion = nullptr;
+    QWidget* m_printButton = nullptr;
     WebBrowser* m_webBrowser = nullptr;
     QWidget* picFoot = nullptr;
     BrowserActions* m_actions = nullptr;

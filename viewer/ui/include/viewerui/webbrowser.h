@@ -8,6 +8,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace qelm::viewerui {
 // inside an event supersedes the navigation under way; the load itself starts
 // once the event has returned (WebEngine must not be re-entered from it) and
 // the load under way has ended.
+//
+// The history is the browser's own (BrowserHistory): a step for each page the
+// user was shown, with the bytes of a generated page as they were. Back and
+// Forward load the step's address again, after its page file got its bytes
+// back; they land on a step at once, however fast they come.
 class WebBrowser final : public QWebEngineView, public viewer::Navigator {
     Q_OBJECT
 public:
@@ -30,13 +36,22 @@ public:
 
     // The handlers the two events are raised into (none until the catalogue is open).
     void setHandlers(viewer::NavigationHandlers* handlers) { m_handlers = handlers; }
+    // What the window shows with each page (the tree node selected), kept with
+    // each step and handed back by viewStateRestored when the step is shown again.
+    void setViewState(std::function<QString()> viewState) { m_viewState = std::move(viewState); }
 
     void Navigate(const std::string& url) override;
     // Move in the history; with nowhere to go nothing happens.
     void GoBack() override { historyMove(-1); }
     void GoForward() override { historyMove(1); }
+    bool canGoBack() const { return m_history.peek(-1) != nullptr; }
+    bool canGoForward() const { return m_history.peek(1) != nullptr; }
 
     WebPage* webPage() const { return m_page; }
+    // The address of the page shown, as the handlers read it.
+    QString address() const;
+    // True while the page shown is a PDF document in the browser's PDF viewer.
+    bool showsPdfDocument() const;
 
     // Calls then once the page shown has reached the screen: a few frames of
     // the page after this call (for screenshots).
@@ -50,12 +65,24 @@ signals:
     void navigateComplete(const QString& url);
     void pageLoaded(const QString& url, bool ok);
     void pageFailed(const QString& url, const QString& error);
+    // A step of the history is shown again; viewState is what setViewState gave for it.
+    void viewStateRestored(const QString& viewState);
 
 private:
     class Events;
 
-    bool raiseBeforeNavigate(const QString& url, bool mainFrame, bool historyMove);
+    // A load the browser is to start, or has started.
+    struct Request {
+        QUrl url;
+        bool historyMove = false;
+        QString pageFile;   // a generated page's file
+        QByteArray content; // its bytes when it was asked for
+    };
+
+    bool raiseBeforeNavigate(const QString& url, bool mainFrame);
     void raiseNavigateComplete(const QString& url);
+    void onLoadingChanged(const QWebEngineLoadingInfo& loading);
+    void recordStep(const QUrl& url);
     void startNext();
     void historyMove(int step);
     void runHandler(const std::function<void()>& handler);
@@ -64,11 +91,15 @@ private:
     WebPage* m_page = nullptr;
     std::unique_ptr<Events> m_events;
     viewer::NavigationHandlers* m_handlers = nullptr;
-    PageSnapshots m_snapshots;
+    std::function<QString()> m_viewState;
+    BrowserHistory m_history;
     std::vector<std::function<void()>> m_painted;
-    QUrl m_next;              // the address Navigate asked for, until its load starts
-    bool m_navigated = false; // a Navigate happened inside the current event
-    bool m_loadIsHistoryMove = false;
+    std::optional<Request> m_next; // asked for, until its load starts
+    Request m_loading;             // the load under way (or the last one)
+    bool m_navigated = false;      // a Navigate happened inside the current event
+    // From a load's start to its end. Not the page's isLoading(), which a PDF
+    // document keeps true while its viewer loads, long after the load has ended.
+    bool m_loadUnderWay = false;
 };
 
 } // namespace qelm::viewerui
