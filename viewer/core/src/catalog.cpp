@@ -6,8 +6,14 @@
 
 namespace qelm::viewer {
 
-Catalog::Catalog(const std::string& path)
-    : m_workspace(m_engine.Workspaces(0)), m_database(m_workspace.OpenDatabase(path, false, false, "")) {}
+Catalog::Catalog(const std::string& path) : Catalog(path, false) {}
+
+Catalog::Catalog(const std::string& path, bool readOnly)
+    : m_workspace(m_engine.Workspaces(0)), m_database(m_workspace.OpenDatabase(path, false, readOnly, "")) {}
+
+Catalog Catalog::openReadOnly(const std::string& path) {
+    return Catalog(path, true);
+}
 
 Catalog Catalog::openFromSystemFolder(SupportFunctions& support) {
     std::string folder = support.GetWindowsSysDir();

@@ -27,6 +27,9 @@ public:
     explicit Catalog(const std::string& path);
     // Opens the catalogue of the system folder (GetWindowsSysDir followed by the file name).
     static Catalog openFromSystemFolder(SupportFunctions& support);
+    // Opens the file at path for reading only: the engine never writes to it,
+    // nor beside it (a catalogue served straight from a disc or a shared folder).
+    static Catalog openReadOnly(const std::string& path);
 
     dao::Database& dbCatalog() { return m_database; }
 
@@ -41,6 +44,8 @@ public:
     void setQueryObserver(QueryObserver observer) { m_observer = std::move(observer); }
 
 private:
+    Catalog(const std::string& path, bool readOnly);
+
     QueryObserver m_observer;
     dao::DBEngine m_engine;
     dao::Workspace m_workspace;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qelm::server {
+
+// What a request target (checked with checkTarget) asks of the server.
+struct Route {
+    enum class Kind {
+        OwnFile,        // "/_qelm/NAME": the server's style sheet, script and tree pictures
+        Branch,         // "/_qelm/ramo/KEY": the entries of a tree folder
+        Click,          // "/click/KEY": what a click on the tree node KEY shows
+        Address,        // an address of the generated pages' links and forms, answered by the viewer's handlers
+        Shell,          // "/": the tree menu beside the home page
+        SearchPage,     // "/sm.html": the search page of the command bar
+        MaterialsIndex, // "/tm.html": the materials table's general index
+        CdFile,         // a file of the CD folder
+        BadRequest,     // a path no file can have
+    };
+    Kind kind = Kind::CdFile;
+    // OwnFile: the name; Branch and Click: the decoded key; CdFile: the decoded path.
+    std::string argument;
+    // Address: a search, which may take long, rather than a table page.
+    bool search = false;
+};
+
+// The route of a target. The generated pages' own addresses come first, as in
+// the viewer, where an address with a code or search words never reaches a
+// file; a place for further pages of the server (the search inside the
+// documents, "/busca") goes beside the shell's.
+Route routeOf(std::string_view target);
+
+} // namespace qelm::server
