@@ -30,7 +30,10 @@ constexpr std::string_view kBand = R"(</title>
 <a class="comando" href="/sm.html" target="pagina" data-comando="pesquisar" title="Pesquisar no catálogo">Pesquisar</a>
 </div>
 <div class="corpo">
-<input type="checkbox" id="menu-aberto" class="chave-menu">
+<input type="checkbox" id="menu-aberto" class="chave-menu")";
+
+// After the menu's switch: a folder asked for stands open on a phone's folded menu too.
+constexpr std::string_view kTree = R"(>
 <nav class="arvore" aria-label="Menu do catálogo">
 <a class="inicio" href="/index.html" target="pagina"><img src="/imagens/inicio.png" alt="Página Inicial"></a>
 <ul class="nos">
@@ -100,6 +103,9 @@ std::string ShellPage::render(std::size_t open) const {
     out += kHead;
     out += escapeHtml(m_title);
     out += kBand;
+    if (open != TreeIndex::npos)
+        out += " checked";
+    out += kTree;
     for (std::size_t root : m_tree.roots())
         appendNode(out, root, openPath);
     out += kFoot;
