@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,11 +27,14 @@ namespace qelm::server {
 // is generated, a page thread fills in the reply and then resumes the connection.
 struct Exchange {
     std::string target;
+    // Where the library holds the target in the request line, for the check of a NUL byte inside it.
+    const char* targetInLine = nullptr;
     std::string client;
     std::time_t received = 0;
     std::string method;
     std::string version;
     bool started = false;
+    bool nulInTarget = false;
     bool suspended = false; // waiting for a page thread
     bool ready = false;     // the page thread's reply is in `reply`
     Reply reply;
@@ -93,6 +97,20 @@ const EmbeddedFile* ownFile(std::string_view name) {
         if (file.name == name)
             return &file;
     return nullptr;
+}
+
+// The library hands the target on as a C string, so a NUL byte sent inside it
+// would silently cut it short ("/index.html\0.pdf" read as "/index.html"). In
+// the request line the library keeps, the target is followed by the NUL that
+// replaced the blank before the version: a version that starts further on
+// means the target held a NUL of its own.
+bool hasNulInTarget(const Exchange& exchange, const char* version) {
+    if (!exchange.targetInLine || !version)
+        return false;
+    // Addresses only compared, never read: both lie in the library's buffer of the request line.
+    const auto end = reinterpret_cast<std::uintptr_t>(exchange.targetInLine) + exchange.target.size() + 1;
+    const auto start = reinterpret_cast<std::uintptr_t>(version);
+    return start > end && start - end <= kMaxTargetLength;
 }
 
 unsigned defaultThreads() {
@@ -189,6 +207,7 @@ void CatalogServer::stop(int drainSeconds) {
 void* CatalogServer::beginRequest(const char* uri, MHD_Connection* connection) {
     auto* exchange = new Exchange;
     exchange->target = uri ? uri : "";
+    exchange->targetInLine = uri;
     exchange->client = clientAddress(connection);
     exchange->received = std::time(nullptr);
     ++m_inProgress;
@@ -221,6 +240,7 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
         exchange.started = true;
         exchange.method = method ? method : "";
         exchange.version = version ? version : "";
+        exchange.nulInTarget = hasNulInTarget(exchange, version);
         if (exchange.method == MHD_HTTP_METHOD_GET || exchange.method == MHD_HTTP_METHOD_HEAD)
             return MHD_YES;
         Reply refused = errorReply(405);
@@ -243,6 +263,10 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
 }
 
 bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
+    if (exchange.nulInTarget) {
+        reply = errorReply(400);
+        return true;
+    }
     switch (checkTarget(exchange.target)) {
     case TargetProblem::None:
         break;
