@@ -1,5 +1,6 @@
 #include <server/catalogserver.h>
 #include <server/embeddedassets.h>
+#include <server/gzip.h>
 #include <server/requesttarget.h>
 #include <server/route.h>
 
@@ -148,6 +149,7 @@ CatalogServer::CatalogServer(const ServerOptions& options)
     m_tree = std::make_unique<TreeIndex>(CatalogWorker(m_catalogFile).treeMenu());
     m_shell = std::make_unique<ShellPage>(*m_tree, homePageTitle(readFile(m_cd.path() / "index.html")));
     m_shellPage = m_shell->render();
+    m_shellPageGzip = gzipCompress(m_shellPage);
 }
 
 CatalogServer::~CatalogServer() {

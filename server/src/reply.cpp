@@ -92,10 +92,16 @@ Reply generatedPageReply(std::string pageBytes, const RequestHeaders& request) {
     return reply;
 }
 
-Reply ownPageReply(std::string html, const RequestHeaders& request) {
+Reply ownPageReply(std::string html, const RequestHeaders& request, std::string_view gzipped) {
     Reply reply;
     reply.headers.emplace_back(kContentType, "text/html; charset=utf-8");
     reply.headers.emplace_back("Cache-Control", "no-cache");
+    if (!gzipped.empty() && acceptsGzip(request.acceptEncoding)) {
+        reply.headers.emplace_back("Vary", "Accept-Encoding");
+        reply.headers.emplace_back("Content-Encoding", "gzip");
+        reply.body = std::string(gzipped);
+        return reply;
+    }
     setBody(reply, std::move(html), request);
     return reply;
 }

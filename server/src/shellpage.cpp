@@ -106,8 +106,9 @@ std::string ShellPage::render(std::size_t open) const {
     if (open != TreeIndex::npos)
         out += " checked";
     out += kTree;
+    const bool whole = m_tree.size() <= kWholeTree;
     for (std::size_t root : m_tree.roots())
-        appendNode(out, root, openPath);
+        appendNode(out, root, openPath, whole);
     out += kFoot;
     return out;
 }
@@ -115,16 +116,17 @@ std::string ShellPage::render(std::size_t open) const {
 std::string ShellPage::branch(std::size_t index) const {
     std::string out;
     if (index < m_tree.size())
-        appendChildren(out, index, std::vector<bool>(m_tree.size(), false));
+        appendChildren(out, index, std::vector<bool>(m_tree.size(), false), m_tree.subtreeSize(index) <= kWholeTree);
     return out;
 }
 
-void ShellPage::appendChildren(std::string& out, std::size_t index, const std::vector<bool>& openPath) const {
+void ShellPage::appendChildren(std::string& out, std::size_t index, const std::vector<bool>& openPath,
+                               bool whole) const {
     for (std::size_t child : m_tree.children(index))
-        appendNode(out, child, openPath);
+        appendNode(out, child, openPath, whole);
 }
 
-void ShellPage::appendNode(std::string& out, std::size_t index, const std::vector<bool>& openPath) const {
+void ShellPage::appendNode(std::string& out, std::size_t index, const std::vector<bool>& openPath, bool whole) const {
     const viewer::TreeNode& node = m_tree.node(index);
     const std::string address = escapeHtml(clickAddress(node.key));
     if (m_tree.children(index).empty()) {
@@ -142,13 +144,13 @@ void ShellPage::appendNode(std::string& out, std::size_t index, const std::vecto
         return;
     }
     const bool open = node.expanded || openPath[index];
-    const bool whole = m_tree.size() <= kWholeTree || open || m_tree.subtreeSize(index) <= kSmallFolder;
+    const bool filled = whole || open;
     out += "<li><details";
     if (open)
         out += " open";
     if (openPath[index])
         out += " class=\"caminho\"";
-    if (!whole)
+    if (!filled)
         out += " data-ramo=\"" + std::string(kBranchPrefix) + address.substr(kClickPrefix.size()) + "\"";
     out += "><summary>";
     appendPictures(out, node);
@@ -160,8 +162,8 @@ void ShellPage::appendNode(std::string& out, std::size_t index, const std::vecto
         out += "</a>";
     }
     out += "</summary><ul>\n";
-    if (whole)
-        appendChildren(out, index, openPath);
+    if (filled)
+        appendChildren(out, index, openPath, whole);
     else
         out +=
             "<li class=\"carregar\"><a href=\"" + address + "\" target=\"_top\">Mostrar o conteúdo da pasta</a></li>\n";

@@ -60,11 +60,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_base = pattern;
         fs::create_directories(SCREENSHOT_DIR);
-        m_server = std::make_unique<ServerProcess>(
-            QELMSERVE_PATH, std::vector<std::string>{"--listen", "127.0.0.1:0", "--per-ip", "32", QELM_CD_DIR},
-            (m_base / "server.err").string());
-        ASSERT_NE(m_server->port(), 0) << m_server->errors();
-        m_address = "http://127.0.0.1:" + QString::number(m_server->port());
+        startServer(QELM_CD_DIR);
         m_browser = std::make_unique<Chromium>(CHROMIUM_PATH, (m_base / "profile").string(),
                                                (m_base / "chromium.err").string());
         ASSERT_TRUE(m_browser->started()) << m_browser->error();
@@ -81,6 +77,17 @@ protected:
     }
 
     Chromium& browser() { return *m_browser; }
+
+    void startServer(const std::string& cdFolder) {
+        if (m_server) {
+            EXPECT_EQ(m_server->stop(), 0);
+        }
+        m_server = std::make_unique<ServerProcess>(
+            QELMSERVE_PATH, std::vector<std::string>{"--listen", "127.0.0.1:0", "--per-ip", "32", cdFolder},
+            (m_base / "server.err").string());
+        ASSERT_NE(m_server->port(), 0) << m_server->errors();
+        m_address = "http://127.0.0.1:" + QString::number(m_server->port());
+    }
 
     void size(int width, int height, bool phone) {
         ASSERT_FALSE(browser()
@@ -248,6 +255,39 @@ TEST_F(BrowserTest, FoldsTheTreeAboveThePageOnAPhone) {
     ASSERT_TRUE(b.waitUntil(pageTitleIs("Tabela de Preços do Serviço"))) << b.error();
     // Once a page is chosen the menu folds away.
     ASSERT_TRUE(b.waitUntil("getComputedStyle(document.querySelector('.arvore')).display === 'none'")) << b.error();
+}
+
+TEST_F(BrowserTest, LoadsTheFoldersOfALargeTreeWhenTheyOpen) {
+    // The sample a hundred times over: the tree has tens of thousands of nodes.
+    const fs::path large = m_base / "grande";
+    ASSERT_EQ(
+        std::system(
+            ("'" + std::string(QELMCAT_PATH) + "' sample '" + large.string() + "' --scale 100 >/dev/null").c_str()),
+        0);
+    fs::copy(fs::path(QELM_CD_DIR) / "index.html", large / "index.html");
+    fs::copy(fs::path(QELM_CD_DIR) / "imagens", large / "imagens", fs::copy_options::recursive);
+    startServer(large.string());
+    size(1280, 800, false);
+    open("/");
+    Chromium& b = browser();
+    const QString folder = treeFolder("01 - Serviços Preliminares");
+    EXPECT_TRUE(b.evaluate(folder + ".parentElement.hasAttribute('data-ramo')").toBool());
+    EXPECT_LT(b.evaluate("document.querySelectorAll('.arvore li').length").toInt(), 3000);
+    ASSERT_TRUE(b.click(folder));
+    ASSERT_TRUE(b.waitUntil(treeFolder("010100 - Instalação do Canteiro de Obras") + " !== undefined")) << b.error();
+    ASSERT_TRUE(b.click(treeFolder("010100 - Instalação do Canteiro de Obras")));
+    ASSERT_TRUE(b.click(treeEntry("010100 - Instalação do Canteiro de Obras", "Tabela de Preço do Serviço")));
+    ASSERT_TRUE(b.waitUntil(pageTitleIs("Tabela de Preços do Serviço") + " && " + pageHas("010101"))) << b.error();
+
+    // Without scripts the folder's entry reloads the tree with that folder open.
+    ASSERT_FALSE(b.command("Emulation.setScriptExecutionDisabled", {{"value", true}}).isEmpty());
+    open("/");
+    ASSERT_TRUE(b.click(treeFolder("02 - Movimento de Terra")));
+    ASSERT_TRUE(b.click("[...document.querySelectorAll('.arvore .carregar a')].find(a => a.closest('details')"
+                        ".querySelector('summary').textContent.trim() === '02 - Movimento de Terra')"));
+    ASSERT_TRUE(b.waitUntil("location.pathname.startsWith('/click/') && " + treeFolder("020100 - Escavações Manuais") +
+                            " !== undefined"))
+        << b.error();
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST(ShellPage, OpensTheFoldersUpToTheNodeAskedFor) {
     EXPECT_NE(page.find("id=\"menu-aberto\" class=\"chave-menu\" checked>"), std::string::npos);
 }
 
-TEST(ShellPage, LeavesTheContentsOfLargeFoldersForLater) {
+TEST(ShellPage, LeavesTheContentsOfClosedFoldersOfALargeTreeForLater) {
     std::vector<TreeNode> nodes = {{"", "vol3", "Especificações Técnicas", 1, 1, "", true}};
     for (int g = 0; g < 30; ++g) {
         const std::string group = "g" + std::to_string(g);
@@ -104,25 +104,29 @@ TEST(ShellPage, LeavesTheContentsOfLargeFoldersForLater) {
     ASSERT_GT(tree.size(), ShellPage::kWholeTree);
     ShellPage shell(tree, "Catálogo");
 
+    // The root stands open with its folders; their contents are left out.
     const std::string page = shell.render();
-    EXPECT_EQ(count(page, "data-ramo=\"/_qelm/ramo/g"), 30);
+    EXPECT_EQ(count(page, "data-ramo=\"/_qelm/ramo/"), 31);
     EXPECT_NE(page.find("<details data-ramo=\"/_qelm/ramo/g7\"><summary>"), std::string::npos);
-    // Without a script, the folder's entry reloads the page with the folder open.
+    EXPECT_EQ(page.find("/click/g7s0\""), std::string::npos);
+    EXPECT_EQ(page.find("/click/pequeno1\""), std::string::npos);
+    // Without a script, a folder's entry reloads the page with the folder open.
     EXPECT_NE(page.find("<a href=\"/click/g7\" target=\"_top\">"), std::string::npos);
-    EXPECT_EQ(page.find("/click/g7s0\""), std::string::npos) << "the large folder's entries are not written";
-    EXPECT_NE(page.find("/click/pequeno1\""), std::string::npos) << "a small folder is written whole";
     EXPECT_LT(page.size(), 40000u);
 
-    // The folder asked for is written with its entries.
+    // The folder asked for is written with its entries, the others stay closed.
     const std::string opened = shell.render(tree.find("g7"));
     EXPECT_NE(opened.find("/click/g7s79\""), std::string::npos);
     EXPECT_EQ(opened.find("/click/g8s0\""), std::string::npos);
+    EXPECT_EQ(count(opened, "data-ramo=\"/_qelm/ramo/"), 30);
 
-    // A folder's entries for the script.
+    // A folder's entries for the script, with its own folders whole when they are small.
     const std::string branch = shell.branch(tree.find("g7"));
     EXPECT_EQ(count(branch, "<li>"), 80);
     EXPECT_NE(branch.find("href=\"/click/g7s0\" target=\"pagina\""), std::string::npos);
     EXPECT_EQ(branch.find("<html"), std::string::npos);
+    const std::string root = shell.branch(tree.find("vol3"));
+    EXPECT_EQ(count(root, "data-ramo=\"/_qelm/ramo/"), 31) << "the root's branch is too large to write whole";
 }
 
 TEST(HomePageTitle, ReadsTheTitleOfTheCdsHomePage) {

@@ -67,6 +67,7 @@ private:
     std::unique_ptr<TreeIndex> m_tree;
     std::unique_ptr<ShellPage> m_shell;
     std::string m_shellPage; // "/" with nothing open, built once
+    std::string m_shellPageGzip;
     AccessLog m_log;
     std::unique_ptr<WorkerPool<CatalogWorker>> m_workers;
     MHD_Daemon* m_daemon = nullptr;

@@ -41,7 +41,8 @@ struct RequestHeaders {
 Reply generatedPageReply(std::string pageBytes, const RequestHeaders& request);
 
 // A page of the server's own (the tree and the home page side by side, a tree folder's entries), in UTF-8.
-Reply ownPageReply(std::string html, const RequestHeaders& request);
+// gzipped: the same page compressed beforehand, sent instead to clients that take gzip.
+Reply ownPageReply(std::string html, const RequestHeaders& request, std::string_view gzipped = {});
 
 // A built-in file (style sheet, script, picture), with a validator so browsers keep it.
 Reply ownFileReply(std::string_view name, std::string_view bytes, const RequestHeaders& request);

@@ -22,10 +22,11 @@ inline constexpr std::string_view kPageFrame = "pagina";
 // links need no script: folders are <details> elements, links name the
 // frame. On a narrow screen the tree folds into a menu above the page.
 //
-// The whole tree is written into the page while it is small; in a large one a
-// folder's contents come when the folder is opened (by the script, from
-// kBranchPrefix + key, or without script by reloading with /click/KEY, which
-// answers this page with that folder open).
+// The whole tree is written into the page while it is small; in a large one
+// only the folders that stand open are filled, and any other folder's
+// contents come when it is opened (by the script, from kBranchPrefix + key, or
+// without script by reloading with /click/KEY, which answers this page with
+// that folder open).
 class ShellPage final {
 public:
     // title: the CD home page's title, as UTF-8 text.
@@ -36,17 +37,16 @@ public:
     // The <li> entries of a node's children, for the script to put into its folder.
     std::string branch(std::size_t index) const;
 
-    // A tree smaller than this is written whole.
+    // A tree (or a folder's branch) of no more nodes than this is written whole.
     static constexpr std::size_t kWholeTree = 1500;
-    // In a larger tree, a folder with no more than this many nodes below it is written with its contents.
-    static constexpr std::size_t kSmallFolder = 60;
 
     // "/click/" and the key, every byte outside letters, digits and "-._~" escaped.
     static std::string clickAddress(std::string_view key);
 
 private:
-    void appendNode(std::string& out, std::size_t index, const std::vector<bool>& openPath) const;
-    void appendChildren(std::string& out, std::size_t index, const std::vector<bool>& openPath) const;
+    // openPath: folders written open; whole: every folder is written with its contents.
+    void appendNode(std::string& out, std::size_t index, const std::vector<bool>& openPath, bool whole) const;
+    void appendChildren(std::string& out, std::size_t index, const std::vector<bool>& openPath, bool whole) const;
 
     const TreeIndex& m_tree;
     std::string m_title;
