@@ -60,21 +60,35 @@ bool acceptsGzip(std::string_view acceptEncoding) {
 }
 
 std::string gzipCompress(std::string_view bytes) {
-    z_stream stream{};
-    // 15 window bits + 16: the gzip wrapper; level 5 keeps the cost low for pages of a few KB.
-    if (deflateInit2(&stream, 5, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    // One compressor per thread, reset between pages: making a new one costs far more than a
+    // page of a few KB (its quarter of a megabyte of tables is allocated and faulted in each time).
+    struct Deflater {
+        z_stream stream{};
+        bool ready = false;
+        ~Deflater() {
+            if (ready)
+                deflateEnd(&stream);
+        }
+    };
+    thread_local Deflater deflater;
+    z_stream& stream = deflater.stream;
+    if (!deflater.ready) {
+        // 15 window bits + 16: the gzip wrapper; level 5 keeps the cost low.
+        if (deflateInit2(&stream, 5, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("zlib cannot start compressing");
+        deflater.ready = true;
+    } else if (deflateReset(&stream) != Z_OK) {
         throw std::runtime_error("zlib cannot start compressing");
+    }
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
     stream.avail_out = static_cast<uInt>(out.size());
     int result = deflate(&stream, Z_FINISH);
-    std::size_t written = out.size() - stream.avail_out;
-    deflateEnd(&stream);
     if (result != Z_STREAM_END)
         throw std::runtime_error("zlib could not compress the page");
-    out.resize(written);
+    out.resize(out.size() - stream.avail_out);
     return out;
 }
 

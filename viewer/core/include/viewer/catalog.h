@@ -29,6 +29,7 @@ public:
     static Catalog openFromSystemFolder(SupportFunctions& support);
     // Opens the file at path for reading only: the engine never writes to it,
     // nor beside it (a catalogue served straight from a disc or a shared folder).
+    // The read lock is held while the file is open, so a writer has to wait.
     static Catalog openReadOnly(const std::string& path);
 
     dao::Database& dbCatalog() { return m_database; }
