@@ -114,6 +114,12 @@ bool hasNulInTarget(const Exchange& exchange, const char* version) {
     return start > end && start - end <= kMaxTargetLength;
 }
 
+// A page made from the catalogue; 500 on a thread whose catalogue could not be opened.
+std::function<Reply(CatalogWorker*)> withCatalog(std::function<Reply(CatalogWorker&)> produce) {
+    return
+        [produce = std::move(produce)](CatalogWorker* worker) { return worker ? produce(*worker) : errorReply(500); };
+}
+
 unsigned defaultThreads() {
     unsigned processors = std::thread::hardware_concurrency();
     return processors < 2 ? 2 : processors;
@@ -292,8 +298,14 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
     }
     case Route::Kind::Branch: {
         std::size_t node = m_tree->find(route.argument);
-        reply = node == TreeIndex::npos ? errorReply(404) : ownPageReply(m_shell->branch(node), request);
-        return true;
+        if (node == TreeIndex::npos) {
+            reply = errorReply(404);
+            return true;
+        }
+        // A folder of a large tree can hold thousands of entries: written on a page thread.
+        generate(exchange, connection, Lane::Quick,
+                 [this, node, request](CatalogWorker*) { return ownPageReply(m_shell->branch(node), request); });
+        return false;
     }
     case Route::Kind::Shell:
         reply = ownPageReply(m_shellPage, request);
@@ -307,26 +319,31 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         const std::string& tag = m_tree->node(node).tag;
         if (tag.empty()) {
             // A folder: the tree with it open, beside the home page.
-            reply = ownPageReply(m_shell->render(node), request);
-            return true;
+            generate(exchange, connection, Lane::Quick,
+                     [this, node, request](CatalogWorker*) { return ownPageReply(m_shell->render(node), request); });
+            return false;
         }
-        generate(exchange, connection, Lane::Quick,
-                 [tag, request](CatalogWorker& worker) { return catalogReply(worker.click(tag), request); });
+        generate(exchange, connection, Lane::Quick, withCatalog([tag, request](CatalogWorker& worker) {
+                     return catalogReply(worker.click(tag), request);
+                 }));
         return false;
     }
     case Route::Kind::Address: {
         std::string target = exchange.target;
         generate(exchange, connection, route.search ? Lane::Search : Lane::Quick,
-                 [target, request](CatalogWorker& worker) { return catalogReply(worker.navigate(target), request); });
+                 withCatalog([target, request](CatalogWorker& worker) {
+                     return catalogReply(worker.navigate(target), request);
+                 }));
         return false;
     }
     case Route::Kind::SearchPage:
         generate(exchange, connection, Lane::Quick,
-                 [request](CatalogWorker& worker) { return catalogReply(worker.searchPage(), request); });
+                 withCatalog([request](CatalogWorker& worker) { return catalogReply(worker.searchPage(), request); }));
         return false;
     case Route::Kind::MaterialsIndex:
-        generate(exchange, connection, Lane::Quick,
-                 [request](CatalogWorker& worker) { return catalogReply(worker.materialsIndex(), request); });
+        generate(exchange, connection, Lane::Quick, withCatalog([request](CatalogWorker& worker) {
+                     return catalogReply(worker.materialsIndex(), request);
+                 }));
         return false;
     case Route::Kind::CdFile: {
         OpenedFile file;
@@ -352,12 +369,12 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
 }
 
 void CatalogServer::generate(Exchange& exchange, MHD_Connection* connection, Lane lane,
-                             std::function<Reply(CatalogWorker&)> produce) {
+                             std::function<Reply(CatalogWorker*)> produce) {
     exchange.suspended = true;
     MHD_suspend_connection(connection);
     m_workers->submit(lane, [&exchange, connection, produce = std::move(produce)](CatalogWorker* worker) {
         try {
-            exchange.reply = worker ? produce(*worker) : errorReply(500);
+            exchange.reply = produce(worker);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "qelmserve: a page could not be made: %s\n", error.what());
             exchange.reply = errorReply(500);

@@ -56,9 +56,9 @@ private:
     RequestHeaders requestHeaders(MHD_Connection* connection) const;
     // Answers at once; false when the request went to the page threads.
     bool decide(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    // Suspends the request and has a page thread make its answer (with that thread's catalogue).
     void generate(Exchange& exchange, MHD_Connection* connection, Lane lane,
-                  std::function<Reply(CatalogWorker&)> produce);
-    Reply clickReply(std::size_t node, const RequestHeaders& request);
+                  std::function<Reply(CatalogWorker*)> produce);
     int send(Exchange& exchange, MHD_Connection* connection, Reply& reply);
 
     ServerOptions m_options;
