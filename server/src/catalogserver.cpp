@@ -182,11 +182,15 @@ void CatalogServer::start() {
         ipv4->sin_port = htons(m_options.port);
         ::inet_pton(AF_INET, m_options.address.c_str(), &ipv4->sin_addr);
     }
-    // One thread is the library's single epoll thread, with no pool around it.
-    const unsigned poolSize = m_options.threads > 1 ? m_options.threads : 0;
+    // One thread is the library's single epoll thread: then no pool is named at all.
+    MHD_OptionItem pool[] = {
+        {m_options.threads > 1 ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_END,
+         static_cast<std::intptr_t>(m_options.threads), nullptr},
+        {MHD_OPTION_END, 0, nullptr},
+    };
     m_daemon = MHD_start_daemon(flags, m_options.port, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER,
-                                &onLibraryMessage, this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
-                                poolSize, MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(m_options.perIp),
+                                &onLibraryMessage, this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_ARRAY, pool,
+                                MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(m_options.perIp),
                                 MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(30), MHD_OPTION_URI_LOG_CALLBACK,
                                 &onUri, this, MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_END);
     if (!m_daemon) {
