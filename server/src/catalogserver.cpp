@@ -308,7 +308,7 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
             return true;
         }
         // A folder of a large tree can hold thousands of entries: written on a page thread.
-        generate(exchange, connection, Lane::Quick,
+        generate(exchange, connection, Lane::Page,
                  [this, node, request](CatalogWorker*) { return ownPageReply(m_shell->branch(node), request); });
         return false;
     }
@@ -324,32 +324,33 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         const std::string& tag = m_tree->node(node).tag;
         if (tag.empty()) {
             // A folder: the tree with it open, beside the home page.
-            generate(exchange, connection, Lane::Quick,
+            generate(exchange, connection, Lane::Page,
                      [this, node, request](CatalogWorker*) { return ownPageReply(m_shell->render(node), request); });
             return false;
         }
-        generate(exchange, connection, Lane::Quick, withCatalog([tag, request](CatalogWorker& worker) {
-                     return catalogReply(worker.click(tag), request);
-                 }));
-        return false;
+        // "#": the materials general index; "*": a price table; otherwise a document.
+        return make(
+            exchange, connection, tag[0] == '#' ? Effort::Heavy : Effort::Light,
+            withCatalog([tag, request](CatalogWorker& worker) { return catalogReply(worker.click(tag), request); }),
+            reply);
     }
     case Route::Kind::Address: {
         std::string target = exchange.target;
-        generate(exchange, connection, route.search ? Lane::Search : Lane::Quick,
-                 withCatalog([target, request](CatalogWorker& worker) {
-                     return catalogReply(worker.navigate(target), request);
-                 }));
-        return false;
+        return make(exchange, connection, route.effort, withCatalog([target, request](CatalogWorker& worker) {
+                        return catalogReply(worker.navigate(target), request);
+                    }),
+                    reply);
     }
     case Route::Kind::SearchPage:
-        generate(exchange, connection, Lane::Quick,
-                 withCatalog([request](CatalogWorker& worker) { return catalogReply(worker.searchPage(), request); }));
-        return false;
+        return make(exchange, connection, Effort::Light, withCatalog([request](CatalogWorker& worker) {
+                        return catalogReply(worker.searchPage(), request);
+                    }),
+                    reply);
     case Route::Kind::MaterialsIndex:
-        generate(exchange, connection, Lane::Quick, withCatalog([request](CatalogWorker& worker) {
-                     return catalogReply(worker.materialsIndex(), request);
-                 }));
-        return false;
+        return make(exchange, connection, Effort::Heavy, withCatalog([request](CatalogWorker& worker) {
+                        return catalogReply(worker.materialsIndex(), request);
+                    }),
+                    reply);
     case Route::Kind::CdFile: {
         OpenedFile file;
         switch (m_cd.open(route.argument, file)) {
@@ -371,6 +372,36 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
     }
     reply = errorReply(404);
     return true;
+}
+
+bool CatalogServer::make(Exchange& exchange, MHD_Connection* connection, Effort effort,
+                         std::function<Reply(CatalogWorker*)> produce, Reply& reply) {
+    if (effort != Effort::Light) {
+        generate(exchange, connection, effort == Effort::Search ? Lane::Search : Lane::Page, std::move(produce));
+        return false;
+    }
+    reply = produce(ownWorker());
+    return true;
+}
+
+CatalogWorker* CatalogServer::ownWorker() {
+    // Each thread of the library that makes pages has its catalogue connection of its own, made on
+    // first use and closed when the thread ends with the server.
+    struct Own {
+        const CatalogServer* server = nullptr;
+        std::unique_ptr<CatalogWorker> worker;
+    };
+    thread_local Own own;
+    if (own.server != this) {
+        own.worker.reset();
+        own.server = this;
+        try {
+            own.worker = std::make_unique<CatalogWorker>(m_catalogFile);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "qelmserve: the catalogue cannot be opened: %s\n", error.what());
+        }
+    }
+    return own.worker.get();
 }
 
 void CatalogServer::generate(Exchange& exchange, MHD_Connection* connection, Lane lane,
@@ -401,7 +432,13 @@ int CatalogServer::send(Exchange& exchange, MHD_Connection* connection, Reply& r
         if (response)
             reply.file.release();
     } else {
-        response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
+        // The library takes the bytes as they are and frees them once sent: a search page can be
+        // tens of megabytes, not to be copied on the thread that sends answers.
+        auto* body = new std::string(std::move(reply.body));
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            body->size(), body->data(), [](void* bytes) { delete static_cast<std::string*>(bytes); }, body);
+        if (!response)
+            delete body;
     }
     if (!response)
         return MHD_NO;

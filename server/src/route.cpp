@@ -20,17 +20,34 @@ std::string lastSegment(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the navigation handlers turn the address into a page, and whether that page is a search.
-bool handledAddress(std::string_view target, bool& search) {
+// What the page of an action costs.
+Effort effortOf(const viewer::AddressAction& action) {
+    switch (action.kind) {
+    case Kind::MaterialsTable:
+        // Levels 1 to 3 read one group by its code's prefix; level 0 reads the whole materials table.
+        return action.second == "1" || action.second == "2" || action.second == "3" ? Effort::Light : Effort::Heavy;
+    case Kind::PriceTable:
+        return Effort::Light;
+    case Kind::MaterialsIndex:
+        return Effort::Heavy;
+    case Kind::ServiceSearch:
+    case Kind::MaterialsSearch:
+        return Effort::Search;
+    }
+    return Effort::Heavy;
+}
+
+// Whether the navigation handlers turn the address into a page, and what that page costs. The
+// page that counts is the last one asked for: the viewer's browser ends on it.
+bool handledAddress(std::string_view target, Effort& effort) {
     if (viewer::isUntitledFrame(target, lastSegment))
         return false;
-    if (!viewer::classifyBeforeNavigate(target).empty())
-        return true;
-    std::vector<viewer::AddressAction> actions = viewer::classifyNavigateComplete(target);
+    std::vector<viewer::AddressAction> actions = viewer::classifyBeforeNavigate(target);
+    if (actions.empty())
+        actions = viewer::classifyNavigateComplete(target);
     if (actions.empty())
         return false;
-    Kind last = actions.back().kind;
-    search = last == Kind::ServiceSearch || last == Kind::MaterialsSearch;
+    effort = effortOf(actions.back());
     return true;
 }
 
@@ -51,9 +68,9 @@ Route routeOf(std::string_view target) {
         return decoded(Route::Kind::OwnFile, path.substr(kOwnPrefix.size()));
     if (startsWith(path, kClickPrefix))
         return decoded(Route::Kind::Click, path.substr(kClickPrefix.size()));
-    bool search = false;
-    if (handledAddress(target, search))
-        return {Route::Kind::Address, std::string(target), search};
+    Effort effort = Effort::Light;
+    if (handledAddress(target, effort))
+        return {Route::Kind::Address, std::string(target), effort};
     if (path == "/")
         return {Route::Kind::Shell, {}};
     if (path == "/sm.html")

@@ -75,7 +75,7 @@ struct RouteCase {
     std::string target;
     Route::Kind kind;
     std::string argument;
-    bool search = false;
+    Effort effort = Effort::Light;
 };
 
 class RouteOf : public ::testing::TestWithParam<RouteCase> {};
@@ -85,7 +85,7 @@ TEST_P(RouteOf, SendsEachAddressWhereTheViewerWould) {
     Route route = routeOf(expected.target);
     EXPECT_EQ(route.kind, expected.kind) << expected.target;
     EXPECT_EQ(route.argument, expected.argument) << expected.target;
-    EXPECT_EQ(route.search, expected.search) << expected.target;
+    EXPECT_EQ(route.effort, expected.effort) << expected.target;
 }
 
 using K = Route::Kind;
@@ -97,15 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
         {"/_qelm/ramo/vol3101", K::Branch, "vol3101"},
         {"/click/vol31tp1010100010101", K::Click, "vol31tp1010100010101"},
         {"/click/vol41%3A2", K::Click, "vol41:2"},
-        // the materials links and the index links of the materials pages (read before navigation)
+        // the materials links and the index links of the materials pages (read before navigation);
+        // the general index reads the whole materials table
         {"/tm.html?M010000000?n=1", K::Address, "/tm.html?M010000000?n=1"},
-        {"/tm.html?M000000000?n=0", K::Address, "/tm.html?M000000000?n=0"},
+        {"/tm.html?M010101000?n=3", K::Address, "/tm.html?M010101000?n=3"},
+        {"/tm.html?M000000000?n=0", K::Address, "/tm.html?M000000000?n=0", Effort::Heavy},
+        {"/sm.html#0101", K::Address, "/sm.html#0101", Effort::Heavy},
         // the two forms of the search page, and the materials form
-        {"/sm.html?codigo=0101&botao_buscar=buscar", K::Address, "/sm.html?codigo=0101&botao_buscar=buscar", true},
+        {"/sm.html?codigo=0101&botao_buscar=buscar", K::Address, "/sm.html?codigo=0101&botao_buscar=buscar",
+         Effort::Search},
         {"/sm.html?desc_servico=tubo&botao_buscar2=buscar", K::Address,
-         "/sm.html?desc_servico=tubo&botao_buscar2=buscar", true},
+         "/sm.html?desc_servico=tubo&botao_buscar2=buscar", Effort::Search},
         {"/tm.html?busca_codigo=&busca_desc=cimento&selecao=preco&Submit=buscar", K::Address,
-         "/tm.html?busca_codigo=&busca_desc=cimento&selecao=preco&Submit=buscar", true},
+         "/tm.html?busca_codigo=&busca_desc=cimento&selecao=preco&Submit=buscar", Effort::Search},
         // a price link of the search results, relative to "/sm.html"
         {"/*010101", K::Address, "/*010101"},
         // a materials form sent with both fields empty is not a search: the page it was sent from is

@@ -29,12 +29,12 @@ TEST(LaneQueue, LetsSearchesTakeOnlyTheirSlots) {
     EXPECT_FALSE(queue.take()) << "two searches already run";
     EXPECT_EQ(queue.searching(), 2u);
 
-    queue.push(Lane::Quick, 10);
+    queue.push(Lane::Page, 10);
     auto quick = queue.take();
     ASSERT_TRUE(quick) << "a table page is taken while the search slots are full";
-    EXPECT_EQ(quick->first, Lane::Quick);
+    EXPECT_EQ(quick->first, Lane::Page);
     EXPECT_EQ(quick->second, 10);
-    queue.done(Lane::Quick);
+    queue.done(Lane::Page);
     EXPECT_FALSE(queue.take());
 
     queue.done(Lane::Search);
@@ -46,9 +46,9 @@ TEST(LaneQueue, LetsSearchesTakeOnlyTheirSlots) {
 TEST(LaneQueue, TakesTablePagesBeforeWaitingSearches) {
     LaneQueue<int> queue(4);
     queue.push(Lane::Search, 1);
-    queue.push(Lane::Quick, 2);
+    queue.push(Lane::Page, 2);
     queue.push(Lane::Search, 3);
-    queue.push(Lane::Quick, 4);
+    queue.push(Lane::Page, 4);
     std::vector<int> order;
     while (auto next = queue.take())
         order.push_back(next->second);
@@ -82,7 +82,7 @@ TEST(WorkerPool, AnswersTablePagesWhileSearchesHoldTheirThreads) {
     for (int i = 0; i < 20; ++i) {
         std::promise<void> answered;
         std::future<void> done = answered.get_future();
-        pool.submit(Lane::Quick, [&answered](Context*) { answered.set_value(); });
+        pool.submit(Lane::Page, [&answered](Context*) { answered.set_value(); });
         ASSERT_EQ(done.wait_for(10s), std::future_status::ready) << "table page " << i << " was held up";
     }
     EXPECT_EQ(searchesDone, 0);
@@ -99,7 +99,7 @@ TEST(WorkerPool, GivesEachThreadItsOwnContext) {
     {
         WorkerPool<Context> pool(3, 1, [] { return std::make_unique<Context>(); });
         for (int i = 0; i < 300; ++i)
-            pool.submit(Lane::Quick, [&](Context* context) {
+            pool.submit(Lane::Page, [&](Context* context) {
                 std::lock_guard lock(mutex);
                 ASSERT_NE(context, nullptr);
                 EXPECT_EQ(context->thread, std::this_thread::get_id()) << "a context is used on its own thread only";
@@ -116,7 +116,7 @@ TEST(WorkerPool, RunsTasksWithoutAContextWhenItCannotBeMade) {
     WorkerPool<Context> pool(1, 1, []() -> std::unique_ptr<Context> { throw std::runtime_error("no catalogue"); });
     std::promise<Context*> seen;
     std::future<Context*> context = seen.get_future();
-    pool.submit(Lane::Quick, [&seen](Context* c) { seen.set_value(c); });
+    pool.submit(Lane::Page, [&seen](Context* c) { seen.set_value(c); });
     ASSERT_EQ(context.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(context.get(), nullptr);
 }

@@ -4,6 +4,7 @@
 #include <server/catalogworker.h>
 #include <server/cdfolder.h>
 #include <server/reply.h>
+#include <server/route.h>
 #include <server/serveroptions.h>
 #include <server/shellpage.h>
 #include <server/treeindex.h>
@@ -24,10 +25,12 @@ struct Exchange;
 // The catalogue of a CD folder over HTTP. GNU libmicrohttpd reads the
 // requests and sends the answers on its own threads (a pool, each thread on
 // epoll), with a limit of connections per client address and a timeout for
-// idle connections. Pages are generated on a pool of threads of ours, each
-// with its own read-only catalogue connection: a request that needs a page
-// is suspended until its page is ready, so a slow search never holds up the
-// threads that send answers, and searches never take every page thread.
+// idle connections. Each thread that makes pages has its own read-only
+// catalogue connection. A light page (a price table, a level of the materials
+// table: a few indexed reads) is made at once by the thread that read the
+// request; anything heavier is handed to a pool of page threads of ours while
+// its request is suspended, so a slow search never holds up the threads that
+// send answers, and searches never take every page thread.
 // Nothing is kept between requests, and nothing is ever written.
 class CatalogServer final {
 public:
@@ -56,6 +59,11 @@ private:
     RequestHeaders requestHeaders(MHD_Connection* connection) const;
     // Answers at once; false when the request went to the page threads.
     bool decide(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    // Makes the answer at once (true, in reply) when it is light, or has a page thread make it.
+    bool make(Exchange& exchange, MHD_Connection* connection, Effort effort,
+              std::function<Reply(CatalogWorker*)> produce, Reply& reply);
+    // This thread's own catalogue connection; null when the catalogue cannot be opened.
+    CatalogWorker* ownWorker();
     // Suspends the request and has a page thread make its answer (with that thread's catalogue).
     void generate(Exchange& exchange, MHD_Connection* connection, Lane lane,
                   std::function<Reply(CatalogWorker*)> produce);

@@ -5,6 +5,14 @@
 
 namespace qelm::server {
 
+// What making an answer costs, which decides the thread it is made on.
+enum class Effort {
+    Light,  // a few indexed reads at most (a price table, a level of the materials table, a tree click
+            // on them or on a document): made at once by the thread that read the request
+    Heavy,  // reads a whole table (the materials general index) or writes a large tree: on a page thread
+    Search, // a search, which may take seconds on a large catalogue: on a page thread, at most half of them
+};
+
 // What a request target (checked with checkTarget) asks of the server.
 struct Route {
     enum class Kind {
@@ -21,8 +29,8 @@ struct Route {
     Kind kind = Kind::CdFile;
     // OwnFile: the name; Branch and Click: the decoded key; CdFile: the decoded path.
     std::string argument;
-    // Address: a search, which may take long, rather than a table page.
-    bool search = false;
+    // Address: what its page costs.
+    Effort effort = Effort::Light;
 };
 
 // The route of a target. The generated pages' own addresses come first, as in
