@@ -12,12 +12,14 @@
 #
 # Usage: bench/server/run.sh [BUILD_DIR]      (default: build)
 #   QELM_BENCH_SECONDS   length of each wrk run (default 10)
+#   QELM_BENCH_ROUNDS    nginx and qelmserve runs, taken in turns (default 3; the medians are reported)
 #   QELM_BENCH_THREADS   qelmserve --threads (default: its own, one per processor)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-build}
 seconds=${QELM_BENCH_SECONDS:-10}
+rounds=${QELM_BENCH_ROUNDS:-3}
 connections=32
 qelmserve=$build/server/qelmserve
 qelmcat=$build/tools/qelmcat/qelmcat
@@ -83,7 +85,8 @@ measure() {
     echo "$rps $p99 $errors"
 }
 
-echo "qelmserve benchmark: wrk, $connections connections, ${seconds} s a run, on $(nproc) processors"
+echo "qelmserve benchmark: wrk, $connections connections, ${seconds} s a run, on $(nproc) processors" \
+    "(load average $(cut -d' ' -f1 /proc/loadavg) at the start)"
 echo
 
 # 1. The price page: qelmserve generating it for every request, nginx sending the same bytes from a file.
@@ -122,13 +125,27 @@ for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/tp.ht
 cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/tp.html") <(curl -sf "http://127.0.0.1:$server_port$price_page") ||
     { echo "nginx and qelmserve do not send the same page" >&2; exit 1; }
 
-read -r nginx_rps nginx_p99 nginx_errors < <(measure "http://127.0.0.1:$nginx_port/tp.html")
+# The two in turns, so that whatever else the machine does weighs on both alike.
+: >"$work/nginx.runs"
+: >"$work/page.runs"
+for round in $(seq "$rounds"); do
+    measure "http://127.0.0.1:$nginx_port/tp.html" >>"$work/nginx.runs"
+    measure "http://127.0.0.1:$server_port$price_page" >>"$work/page.runs"
+done
 kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=
-read -r page_rps page_p99 page_errors < <(measure "http://127.0.0.1:$server_port$price_page")
 
-printf '%-44s %12s %10s %8s\n' "price page ($(wc -c <"$work/nginx/root/tp.html") bytes)" "requests/s" "p99 ms" "errors"
+# The median of a column of the runs.
+median() { sort -g <(cut -d' ' -f"$2" "$1") | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+nginx_rps=$(median "$work/nginx.runs" 1) nginx_p99=$(median "$work/nginx.runs" 2)
+page_rps=$(median "$work/page.runs" 1) page_p99=$(median "$work/page.runs" 2)
+nginx_errors=$(awk '{n += $3} END {print n + 0}' "$work/nginx.runs")
+page_errors=$(awk '{n += $3} END {print n + 0}' "$work/page.runs")
+
+printf '%-44s %12s %10s %8s\n' "price page ($(wc -c <"$work/nginx/root/tp.html") bytes), median of $rounds" "requests/s" "p99 ms" "errors"
 printf '%-44s %12.0f %10s %8s\n' "nginx, static file" "$nginx_rps" "$nginx_p99" "$nginx_errors"
 printf '%-44s %12.0f %10s %8s\n' "qelmserve, generated" "$page_rps" "$page_p99" "$page_errors"
+paste -d' ' "$work/nginx.runs" "$work/page.runs" |
+    awk '{printf "  round %d: nginx %.0f/s p99 %s ms, qelmserve %.0f/s p99 %s ms, ratio %.2f\n", NR, $1, $2, $4, $5, $4 / $1}'
 awk -v a="$page_rps" -v b="$nginx_rps" 'BEGIN {printf "qelmserve / nginx throughput: %.2f (goal: at least 0.50)\n", a / b}'
 awk -v p="$page_p99" 'BEGIN {printf "qelmserve p99: %.2f ms (goal: under 20 ms)\n\n", p}'
 

@@ -97,6 +97,14 @@ public:
     }
     const std::string& received() const { return m_buffer; }
 
+    // Whether anything of an answer has arrived (without waiting).
+    bool answerStarted() {
+        if (!m_buffer.empty())
+            return true;
+        pollfd poller{m_fd, POLLIN, 0};
+        return ::poll(&poller, 1, 0) > 0;
+    }
+
     // Reads one answer; head: the request was HEAD (no body follows the headers).
     Answer readAnswer(bool head = false, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         Answer answer;

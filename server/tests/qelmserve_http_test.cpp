@@ -627,8 +627,9 @@ TEST_F(QelmserveTest, LogsEachRequestInTheCommonLogFormat) {
 
 class OwnServer : public QelmserveTest {
 protected:
-    std::unique_ptr<ServerProcess> start(std::vector<std::string> args, const std::string& name) {
-        args.push_back(s_cd.string());
+    std::unique_ptr<ServerProcess> start(std::vector<std::string> args, const std::string& name,
+                                         const fs::path& folder = {}) {
+        args.push_back(folder.empty() ? s_cd.string() : folder.string());
         return std::make_unique<ServerProcess>(QELMSERVE_PATH, args, (s_base / (name + ".err")).string());
     }
 };
@@ -650,6 +651,34 @@ TEST_F(OwnServer, StopsCleanlyOnSigtermAndSigint) {
         EXPECT_EQ(server->waitForExit(30s), 0) << server->errors();
         EXPECT_FALSE(Connection(server->port()).connected()) << "no longer listening";
     }
+}
+
+TEST_F(OwnServer, AnswersOtherPagesWhileSlowSearchesRun) {
+    // The sample a hundred times over, where a materials search by a single letter takes a while.
+    const fs::path large = s_base / "grande";
+    qelm::testing::ProgramRun sample = runProgram(QELMCAT_PATH, {"sample", large.string(), "--scale", "100"});
+    ASSERT_EQ(sample.exitCode, 0) << sample.err;
+    auto server = start({"--listen", "127.0.0.1:0", "--threads", "2", "--per-ip", "64"}, "searches", large);
+    ASSERT_NE(server->port(), 0) << server->errors();
+    const std::string search = "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar";
+    // More searches at once than there are page threads.
+    std::vector<std::unique_ptr<Connection>> searches;
+    for (int i = 0; i < 4; ++i) {
+        searches.push_back(std::make_unique<Connection>(server->port()));
+        searches.back()->sendBytes("GET " + search + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    }
+    // Price tables, materials levels and the materials general index (made on a page thread) come
+    // while the searches are still under way.
+    for (const std::string target : {"/*010100", "/tm.html?M010000000?n=1", "/tm.html?M000000000?n=0", "/*020100",
+                                     "/tm.html?M010101000?n=3", "/tm.html?M000000000?n=0"})
+        EXPECT_EQ(get(server->port(), target).status, 200) << target;
+    int waiting = 0;
+    for (auto& connection : searches)
+        waiting += connection->answerStarted() ? 0 : 1;
+    EXPECT_GT(waiting, 0) << "every search was answered before the other pages";
+    for (auto& connection : searches)
+        EXPECT_EQ(connection->readAnswer(false, 120s).status, 200);
+    EXPECT_EQ(server->stop(), 0);
 }
 
 TEST_F(OwnServer, LimitsTheConnectionsOfOneClient) {
