@@ -313,7 +313,7 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         return false;
     }
     case Route::Kind::Shell:
-        reply = ownPageReply(m_shellPage, request);
+        reply = ownPageReply(m_shellPage, request, m_shellPageGzip);
         return true;
     case Route::Kind::Click: {
         std::size_t node = m_tree->find(route.argument);
