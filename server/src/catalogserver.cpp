@@ -52,8 +52,9 @@ void* onUri(void* cls, const char* uri, MHD_Connection* connection) {
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
                      const char*, std::size_t* uploadSize, void** requestState) {
     auto* server = static_cast<CatalogServer*>(cls);
+    // The library gives every request to onUri first; should one come without, it has no target.
     if (!*requestState)
-        *requestState = server->beginRequest("", connection);
+        *requestState = server->beginRequest(nullptr, connection);
     return static_cast<MHD_Result>(
         server->answer(*static_cast<Exchange*>(*requestState), connection, method, version, uploadSize));
 }
