@@ -612,7 +612,7 @@ TEST_F(QelmserveTest, LogsEachRequestInTheCommonLogFormat) {
     get(s_port, "/no-such-file");
     // The line is written when the answer is complete; give the server a moment.
     std::string log;
-    for (int i = 0; i < 100 && log.find("/no-such-file") == std::string::npos; ++i) {
+    for (int i = 0; i < 500 && log.find("/no-such-file") == std::string::npos; ++i) {
         std::this_thread::sleep_for(20ms);
         log = readBytes(s_base / "access.log");
     }

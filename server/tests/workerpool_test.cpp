@@ -78,7 +78,11 @@ TEST(WorkerPool, AnswersTablePagesWhileSearchesHoldTheirThreads) {
             --searching;
             ++searchesDone;
         });
-    // Table pages still get answers while the searches wait.
+    // Two searches take their slots and hold their threads; the other four wait for a slot.
+    for (int i = 0; i < 1000 && searching < 2; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(searching, 2);
+    // Table pages still get answers from the other threads.
     for (int i = 0; i < 20; ++i) {
         std::promise<void> answered;
         std::future<void> done = answered.get_future();
@@ -86,6 +90,7 @@ TEST(WorkerPool, AnswersTablePagesWhileSearchesHoldTheirThreads) {
         ASSERT_EQ(done.wait_for(10s), std::future_status::ready) << "table page " << i << " was held up";
     }
     EXPECT_EQ(searchesDone, 0);
+    EXPECT_EQ(searching, 2) << "a waiting search took a third thread";
     release.set_value();
     pool.stop();
     EXPECT_EQ(searchesDone, 6) << "stopping finishes every task already asked for";
