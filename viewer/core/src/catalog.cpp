@@ -6,8 +6,18 @@
 
 namespace qelm::viewer {
 
-Catalog::Catalog(const std::string& path)
-    : m_workspace(m_engine.Workspaces(0)), m_database(m_workspace.OpenDatabase(path, false, false, "")) {}
+Catalog::Catalog(const std::string& path) : Catalog(path, false) {}
+
+Catalog::Catalog(const std::string& path, bool readOnly)
+    : m_workspace(m_engine.Workspaces(0)), m_database(m_workspace.OpenDatabase(path, false, readOnly, "")) {}
+
+Catalog Catalog::openReadOnly(const std::string& path) {
+    Catalog catalog(path, true);
+    // The read lock, once taken, is kept for as long as the file is open: nothing writes to a
+    // catalogue opened this way, and each statement is spared taking and dropping it again.
+    catalog.query("PRAGMA locking_mode=EXCLUSIVE").Close();
+    return catalog;
+}
 
 Catalog Catalog::openFromSystemFolder(SupportFunctions& support) {
     std::string folder = support.GetWindowsSysDir();

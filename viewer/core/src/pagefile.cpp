@@ -43,13 +43,41 @@ int createTemporary(const std::string& path, std::string& temp) {
     return -1;
 }
 
+thread_local PageCapture* t_capture = nullptr;
+
 } // namespace
+
+PageCapture::PageCapture() : m_previous(t_capture) {
+    t_capture = this;
+}
+
+PageCapture::~PageCapture() {
+    t_capture = m_previous;
+}
+
+const std::string* PageCapture::page(const std::string& path) const {
+    auto found = m_pages.find(path);
+    return found == m_pages.end() ? nullptr : &found->second;
+}
+
+std::string PageCapture::take(const std::string& path) {
+    auto found = m_pages.find(path);
+    if (found == m_pages.end())
+        return {};
+    std::string bytes = std::move(found->second);
+    m_pages.erase(found);
+    return bytes;
+}
 
 void writePageFile(const std::string& path, std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + kCrLf.size());
     appendWindows1252(bytes, text);
     bytes += kCrLf;
+    if (t_capture) {
+        t_capture->m_pages[path] = std::move(bytes);
+        return;
+    }
 
     std::string temp;
     int fd = createTemporary(path, temp);

@@ -27,6 +27,10 @@ public:
     explicit Catalog(const std::string& path);
     // Opens the catalogue of the system folder (GetWindowsSysDir followed by the file name).
     static Catalog openFromSystemFolder(SupportFunctions& support);
+    // Opens the file at path for reading only: the engine never writes to it,
+    // nor beside it (a catalogue served straight from a disc or a shared folder).
+    // The read lock is held while the file is open, so a writer has to wait.
+    static Catalog openReadOnly(const std::string& path);
 
     dao::Database& dbCatalog() { return m_database; }
 
@@ -41,6 +45,8 @@ public:
     void setQueryObserver(QueryObserver observer) { m_observer = std::move(observer); }
 
 private:
+    Catalog(const std::string& path, bool readOnly);
+
     QueryObserver m_observer;
     dao::DBEngine m_engine;
     dao::Workspace m_workspace;

@@ -1,0 +1,23 @@
+# Writes a C++ source holding the server's own files (style sheet, script,
+# tree pictures) as byte arrays, so the program carries them and needs no
+# folder of its own beside the CD. Run as: cmake -DOUTPUT=... -DFILES="a;b" -P embedassets.cmake
+set(body "// Generated from server/assets by embedassets.cmake; edit the files there.\n")
+string(APPEND body "#include \"embeddedassets.h\"\n\nnamespace qelm::server {\n\nnamespace {\n\n")
+set(table "")
+set(index 0)
+foreach(file ${FILES})
+    get_filename_component(name ${file} NAME)
+    file(READ ${file} hex HEX)
+    string(LENGTH "${hex}" hexLength)
+    math(EXPR size "${hexLength} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND body "const unsigned char kFile${index}[] = {${bytes}0};\n")
+    string(APPEND table "    {\"${name}\", {reinterpret_cast<const char*>(kFile${index}), ${size}}},\n")
+    math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "\n} // namespace\n\nconst std::vector<EmbeddedFile>& embeddedFiles() {\n")
+string(APPEND body "    static const std::vector<EmbeddedFile> files = {\n${table}    };\n    return files;\n}\n\n")
+string(APPEND body "} // namespace qelm::server\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qelm::server {
+
+// What making an answer costs, which decides the thread it is made on.
+enum class Effort {
+    Light,  // a few indexed reads at most (a price table, a level of the materials table, a tree click
+            // on them or on a document): made at once by the thread that read the request
+    Heavy,  // reads a whole table (the materials general index) or writes a large tree: on a page thread
+    Search, // a search, which may take seconds on a large catalogue: on a page thread, at most half of them
+};
+
+// What a request target (checked with checkTarget) asks of the server.
+struct Route {
+    enum class Kind {
+        OwnFile,        // "/_qelm/NAME": the server's style sheet, script and tree pictures
+        Branch,         // "/_qelm/ramo/KEY": the entries of a tree folder
+        Click,          // "/click/KEY": what a click on the tree node KEY shows
+        Address,        // an address of the generated pages' links and forms, answered by the viewer's handlers
+        Shell,          // "/": the tree menu beside the home page
+        SearchPage,     // "/sm.html": the search page of the command bar
+        MaterialsIndex, // "/tm.html": the materials table's general index
+        CdFile,         // a file of the CD folder
+        BadRequest,     // a path no file can have
+    };
+    Kind kind = Kind::CdFile;
+    // OwnFile: the name; Branch and Click: the decoded key; CdFile: the decoded path.
+    std::string argument;
+    // Address: what its page costs.
+    Effort effort = Effort::Light;
+};
+
+// The route of a target. The generated pages' own addresses come first, as in
+// the viewer, where an address with a code or search words never reaches a
+// file; a place for further pages of the server (the search inside the
+// documents, "/busca") goes beside the shell's.
+Route routeOf(std::string_view target);
+
+} // namespace qelm::server

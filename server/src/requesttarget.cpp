@@ -1,0 +1,90 @@
+#include <server/requesttarget.h>
+
+namespace qelm::server {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+} // namespace
+
+TargetProblem checkTarget(std::string_view target) {
+    if (target.size() > kMaxTargetLength)
+        return TargetProblem::TooLong;
+    if (target.empty() || target.front() != '/')
+        return TargetProblem::NotAPath;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '\0')
+            return TargetProblem::NulByte;
+        if (target[i] != '%')
+            continue;
+        if (i + 2 >= target.size() || hexValue(target[i + 1]) < 0 || hexValue(target[i + 2]) < 0)
+            return TargetProblem::BrokenEscape;
+        if (target[i + 1] == '0' && target[i + 2] == '0')
+            return TargetProblem::NulByte;
+        i += 2;
+    }
+    return TargetProblem::None;
+}
+
+std::string_view targetPath(std::string_view target) {
+    return target.substr(0, target.find('?'));
+}
+
+std::string_view targetQuery(std::string_view target) {
+    std::size_t question = target.find('?');
+    return question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size())
+                return std::nullopt;
+            int high = hexValue(text[i + 1]);
+            int low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0')
+            return std::nullopt;
+        out += c;
+    }
+    return out;
+}
+
+std::string percentEncodePath(std::string_view path) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (unsigned char c : path) {
+        if (isUnreserved(c) || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+} // namespace qelm::server

@@ -1,0 +1,204 @@
+#include <server/htmltext.h>
+#include <server/shellpage.h>
+
+namespace qelm::server {
+
+namespace {
+
+constexpr std::string_view kHead = R"(<!DOCTYPE html>
+<html lang="pt-BR">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>)";
+
+constexpr std::string_view kBand = R"(</title>
+<link rel="stylesheet" href="/_qelm/qelmserve.css">
+<script src="/_qelm/qelmserve.js" defer></script>
+</head>
+<body>
+<header class="faixa">
+<a class="marca" href="/index.html" target="pagina" title="Página inicial"><img class="emblema" src="/imagens/emblema.png" alt=""><img class="logotipo" src="/imagens/marca.png" alt="Página inicial"></a>
+<a class="titulo" href="/index.html" target="pagina" title="Página inicial"><img src="/imagens/titulo.png" alt=""></a>
+</header>
+<div class="comandos">
+<img class="ornamento" src="/imagens/ornamento.png" alt="">
+<img class="legenda" src="/imagens/legenda.png" alt="">
+<label class="comando botao-menu" for="menu-aberto" title="Mostrar ou esconder o menu do catálogo">Menu</label>
+<button type="button" class="comando so-com-script" data-comando="voltar" title="Voltar à página anterior">Voltar</button>
+<button type="button" class="comando so-com-script" data-comando="avancar" title="Avançar para a página seguinte">Avançar</button>
+<a class="comando" href="/sm.html" target="pagina" data-comando="pesquisar" title="Pesquisar no catálogo">Pesquisar</a>
+</div>
+<div class="corpo">
+<input type="checkbox" id="menu-aberto" class="chave-menu")";
+
+// After the menu's switch: a folder asked for stands open on a phone's folded menu too.
+constexpr std::string_view kTree = R"(>
+<nav class="arvore" aria-label="Menu do catálogo">
+<a class="inicio" href="/index.html" target="pagina"><img src="/imagens/inicio.png" alt="Página Inicial"></a>
+<ul class="nos">
+)";
+
+constexpr std::string_view kFoot = R"(</ul>
+</nav>
+<iframe class="pagina" name="pagina" src="/index.html" title="Página do catálogo"></iframe>
+</div>
+</body>
+</html>
+)";
+
+void appendPicture(std::string& out, int image, const char* role) {
+    if (image < 1 || image > 9)
+        return;
+    out += "<img class=\"";
+    out += role;
+    out += "\" src=\"/_qelm/figura-";
+    out += std::to_string(image);
+    out += ".svg\" alt=\"\" width=\"16\" height=\"16\">";
+}
+
+// The node's picture, and its selected picture when it differs (shown while a folder stands open).
+void appendPictures(std::string& out, const viewer::TreeNode& node) {
+    if (node.selectedImage == node.image || node.selectedImage < 1 || node.selectedImage > 9) {
+        appendPicture(out, node.image, "figura");
+        return;
+    }
+    appendPicture(out, node.image, "figura normal");
+    appendPicture(out, node.selectedImage, "figura selecionada");
+}
+
+void appendText(std::string& out, const viewer::TreeNode& node) {
+    out += "<span>";
+    out += escapeHtml(node.text);
+    out += "</span>";
+}
+
+} // namespace
+
+ShellPage::ShellPage(const TreeIndex& tree, std::string title) : m_tree(tree), m_title(std::move(title)) {}
+
+std::string ShellPage::clickAddress(std::string_view key) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(kClickPrefix);
+    for (unsigned char c : key) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kDigits[c >> 4];
+            out += kDigits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string ShellPage::render(std::size_t open) const {
+    std::vector<bool> openPath(m_tree.size(), false);
+    for (std::size_t at = open; at != TreeIndex::npos && at < m_tree.size(); at = m_tree.parent(at))
+        openPath[at] = true;
+    std::string out;
+    out.reserve(m_tree.size() <= kWholeTree ? 200 * m_tree.size() + 4096 : 65536);
+    out += kHead;
+    out += escapeHtml(m_title);
+    out += kBand;
+    if (open != TreeIndex::npos)
+        out += " checked";
+    out += kTree;
+    const bool whole = m_tree.size() <= kWholeTree;
+    for (std::size_t root : m_tree.roots())
+        appendNode(out, root, openPath, whole);
+    out += kFoot;
+    return out;
+}
+
+std::string ShellPage::branch(std::size_t index) const {
+    std::string out;
+    if (index < m_tree.size())
+        appendChildren(out, index, std::vector<bool>(m_tree.size(), false), m_tree.subtreeSize(index) <= kWholeTree);
+    return out;
+}
+
+void ShellPage::appendChildren(std::string& out, std::size_t index, const std::vector<bool>& openPath,
+                               bool whole) const {
+    for (std::size_t child : m_tree.children(index))
+        appendNode(out, child, openPath, whole);
+}
+
+void ShellPage::appendNode(std::string& out, std::size_t index, const std::vector<bool>& openPath, bool whole) const {
+    const viewer::TreeNode& node = m_tree.node(index);
+    const std::string address = escapeHtml(clickAddress(node.key));
+    if (m_tree.children(index).empty()) {
+        if (node.tag.empty()) {
+            out += "<li><span class=\"no\">";
+            appendPictures(out, node);
+            appendText(out, node);
+            out += "</span></li>\n";
+        } else {
+            out += "<li><a class=\"no\" href=\"" + address + "\" target=\"pagina\">";
+            appendPictures(out, node);
+            appendText(out, node);
+            out += "</a></li>\n";
+        }
+        return;
+    }
+    const bool open = node.expanded || openPath[index];
+    const bool filled = whole || open;
+    out += "<li><details";
+    if (open)
+        out += " open";
+    if (openPath[index])
+        out += " class=\"caminho\"";
+    if (!filled)
+        out += " data-ramo=\"" + std::string(kBranchPrefix) + address.substr(kClickPrefix.size()) + "\"";
+    out += "><summary>";
+    appendPictures(out, node);
+    if (node.tag.empty()) {
+        appendText(out, node);
+    } else {
+        out += "<a href=\"" + address + "\" target=\"pagina\">";
+        appendText(out, node);
+        out += "</a>";
+    }
+    out += "</summary><ul>\n";
+    if (filled)
+        appendChildren(out, index, openPath, whole);
+    else
+        out +=
+            "<li class=\"carregar\"><a href=\"" + address + "\" target=\"_top\">Mostrar o conteúdo da pasta</a></li>\n";
+    out += "</ul></details></li>\n";
+}
+
+std::string homePageTitle(std::string_view indexHtml) {
+    constexpr std::string_view kDefault = "Catálogo";
+    auto lower = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
+    std::string text = lower(indexHtml.substr(0, 65536));
+    std::size_t open = text.find("<title>");
+    std::size_t close = open == std::string::npos ? open : text.find("</title>", open);
+    if (close == std::string::npos)
+        return std::string(kDefault);
+    std::string title = latin1ToUtf8(indexHtml.substr(open + 7, close - open - 7));
+    // The few entities a title of the CD uses; the rest stays as written.
+    for (auto [entity, character] : {std::pair<std::string_view, std::string_view>{"&ndash;", "–"},
+                                     {"&mdash;", "—"},
+                                     {"&nbsp;", " "},
+                                     {"&amp;", "&"}}) {
+        for (std::size_t at = title.find(entity); at != std::string::npos;
+             at = title.find(entity, at + character.size()))
+            title.replace(at, entity.size(), character);
+    }
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\n' || title.back() == '\r'))
+        title.pop_back();
+    std::size_t start = title.find_first_not_of(" \r\n\t");
+    title = start == std::string::npos ? std::string() : title.substr(start);
+    return title.empty() ? std::string(kDefault) : title;
+}
+
+} // namespace qelm::server

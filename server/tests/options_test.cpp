@@ -1,0 +1,116 @@
+// The command line and the access log.
+
+#include <server/accesslog.h>
+#include <server/serveroptions.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qelm::server {
+namespace {
+
+TEST(ParseOptions, TakesTheDefaultsAndEveryOption) {
+    ServerOptions defaults = parseOptions({"/media/cd"});
+    EXPECT_EQ(defaults.cdDir, "/media/cd");
+    EXPECT_EQ(defaults.address, "127.0.0.1");
+    EXPECT_EQ(defaults.port, 8080);
+    EXPECT_EQ(defaults.perIp, 8u);
+    EXPECT_EQ(defaults.threads, 0u);
+    EXPECT_TRUE(defaults.log.empty());
+    EXPECT_EQ(defaults.hostPort(8080), "127.0.0.1:8080");
+
+    ServerOptions all = parseOptions({"--listen", "0.0.0.0:0", "--threads", "4", "--per-ip", "32", "--log", "-", "cd"});
+    EXPECT_EQ(all.address, "0.0.0.0");
+    EXPECT_EQ(all.port, 0);
+    EXPECT_EQ(all.threads, 4u);
+    EXPECT_EQ(all.perIp, 32u);
+    EXPECT_EQ(all.log, "-");
+    EXPECT_EQ(all.cdDir, "cd");
+
+    ServerOptions ipv6 = parseOptions({"cd", "--listen", "[::1]:9000"});
+    EXPECT_EQ(ipv6.address, "::1");
+    EXPECT_TRUE(ipv6.isIpv6());
+    EXPECT_EQ(ipv6.hostPort(9000), "[::1]:9000");
+
+    EXPECT_EQ(parseOptions({"--listen", "localhost:81", "cd"}).address, "127.0.0.1");
+}
+
+TEST(ParseOptions, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},                                    // no folder
+        {"a", "b"},                            // two folders
+        {"--listen", "cd"},                    // a value missing, so no folder either
+        {"--listen", "127.0.0.1", "cd"},       // no port
+        {"--listen", "127.0.0.1:65536", "cd"}, // port too large
+        {"--listen", "127.0.0.1:http", "cd"},  // port not a number
+        {"--listen", "example.com:80", "cd"},  // not a numeric address
+        {"--listen", "[::1:80", "cd"},         // bracket not closed
+        {"--threads", "0", "cd"},
+        {"--threads", "-2", "cd"},
+        {"--per-ip", "many", "cd"},
+        {"--log", "", "cd"},
+        {"--verbose", "cd"}, // unknown option
+    };
+    for (const auto& args : bad)
+        EXPECT_THROW(parseOptions(args), UsageError) << (args.empty() ? std::string("(none)") : args[0]);
+}
+
+TEST(FormatLogLine, WritesTheCommonLogFormatOnOneLine) {
+    LogEntry entry{"127.0.0.1", 784111777, "GET", "/tm.html?M010000000?n=1", "HTTP/1.1", 200, 4257};
+    std::string line = formatLogLine(entry);
+    EXPECT_EQ(line.substr(0, 16), "127.0.0.1 - - [0") << line;
+    EXPECT_NE(line.find("] \"GET /tm.html?M010000000?n=1 HTTP/1.1\" 200 4257\n"), std::string::npos) << line;
+
+    entry.target = "/a\"b\\c\nd\x01";
+    entry.status = 404;
+    entry.bytes = 0;
+    line = formatLogLine(entry);
+    EXPECT_NE(line.find("\"GET /a\\\"b\\\\c\\x0ad\\x01 HTTP/1.1\" 404 -\n"), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+}
+
+TEST(AccessLog, AppendsWholeLinesFromManyThreads) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "accesslog-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(pattern) / "access.log";
+    {
+        std::ofstream(file) << "earlier line\n";
+        AccessLog log(file.string());
+        ASSERT_TRUE(log.enabled());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&log, t] {
+                for (int i = 0; i < 100; ++i)
+                    log.write({"10.0.0." + std::to_string(t), 784111777, "GET", "/" + std::to_string(i), "HTTP/1.1",
+                               200, 10});
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "earlier line");
+    std::set<std::string> seen;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        EXPECT_EQ(line.substr(line.size() - 7), " 200 10") << line;
+        seen.insert(line.substr(0, line.find(' ')) + line.substr(line.find("\"GET")));
+    }
+    EXPECT_EQ(count, 800);
+    EXPECT_EQ(seen.size(), 800u);
+    EXPECT_FALSE(AccessLog().enabled());
+    EXPECT_THROW(AccessLog((std::filesystem::path(pattern) / "no" / "such" / "log").string()), std::runtime_error);
+    std::filesystem::remove_all(pattern);
+}
+
+} // namespace
+} // namespace qelm::server
