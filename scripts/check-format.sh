@@ -3,13 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-unformatted=()
-while IFS= read -r -d '' file; do
-    clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-done < <(git ls-files -z '*.cpp' '*.h' '*.cc')
+status=0
+report=$(git ls-files -z '*.cpp' '*.h' '*.cc' | xargs -0 -r clang-format --dry-run -Werror 2>&1) || status=$?
+[ "$status" -eq 0 ] && exit 0
 
-if [ ${#unformatted[@]} -gt 0 ]; then
-    echo "Not formatted with clang-format (${#unformatted[@]} files):" >&2
-    printf '  %s\n' "${unformatted[@]}" >&2
+# clang-format reports each difference as "FILE:LINE:COLUMN: error: ...".
+files=$(printf '%s\n' "$report" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
+if [ -z "$files" ]; then
+    printf '%s\n' "$report" >&2
+    echo "clang-format failed." >&2
     exit 1
 fi
+echo "Not formatted with clang-format ($(printf '%s\n' "$files" | wc -l) files):" >&2
+printf '%s\n' "$files" | sed 's/^/  /' >&2
+exit 1
