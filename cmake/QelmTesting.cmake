@@ -1,10 +1,13 @@
 # qelm_add_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e] [FIXTURE name] [ENVIRONMENT VAR=VALUE ...])
 # One GoogleTest executable per unit, registered with CTest. Every test runs
 # offscreen and unattended, and finds the build tree in QELM_BUILD_DIR; each
-# test sets its own QELM_ROOT.
+# test sets its own QELM_ROOT. The target unit_tests builds every unit test
+# (and what they depend on) and nothing else, for the sanitizer build.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 enable_testing()
+
+add_custom_target(unit_tests)
 
 set(QELM_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR}")
 
@@ -27,6 +30,9 @@ function(qelm_add_test)
         set(T_LABEL unit)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
+    if(T_LABEL STREQUAL "unit")
+        add_dependencies(unit_tests ${T_NAME})
+    endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qelm::testsupport GTest::gtest GTest::gtest_main)
     set(properties LABELS ${T_LABEL})
     if(T_FIXTURE)
