@@ -1,19 +1,13 @@
 #include <server/byterange.h>
 
+#include "headerfield.h"
+
 #include <charconv>
 #include <optional>
 
 namespace qelm::server {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::optional<std::uint64_t> number(std::string_view s) {
     if (s.empty())
@@ -29,18 +23,18 @@ std::optional<std::uint64_t> number(std::string_view s) {
 
 ByteRange parseRange(std::string_view header, std::uint64_t fileSize) {
     const ByteRange whole;
-    header = trim(header);
+    header = trimmedFieldValue(header);
     constexpr std::string_view unit = "bytes=";
     if (header.size() <= unit.size() || header.substr(0, unit.size()) != unit)
         return whole;
-    std::string_view spec = trim(header.substr(unit.size()));
+    std::string_view spec = trimmedFieldValue(header.substr(unit.size()));
     if (spec.find(',') != std::string_view::npos)
         return whole;
     std::size_t dash = spec.find('-');
     if (dash == std::string_view::npos)
         return whole;
-    std::string_view from = trim(spec.substr(0, dash));
-    std::string_view to = trim(spec.substr(dash + 1));
+    std::string_view from = trimmedFieldValue(spec.substr(0, dash));
+    std::string_view to = trimmedFieldValue(spec.substr(dash + 1));
 
     if (from.empty()) {
         // The last N bytes.

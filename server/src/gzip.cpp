@@ -1,5 +1,7 @@
 #include <server/gzip.h>
 
+#include "headerfield.h"
+
 #include <zlib.h>
 
 #include <stdexcept>
@@ -7,14 +9,6 @@
 namespace qelm::server {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -28,11 +22,11 @@ std::string lower(std::string_view s) {
 bool weighted(std::string_view parameters) {
     while (!parameters.empty()) {
         std::size_t semicolon = parameters.find(';');
-        std::string_view parameter = trim(parameters.substr(0, semicolon));
+        std::string_view parameter = trimmedFieldValue(parameters.substr(0, semicolon));
         parameters = semicolon == std::string_view::npos ? std::string_view() : parameters.substr(semicolon + 1);
         if (parameter.size() < 2 || (parameter[0] != 'q' && parameter[0] != 'Q') || parameter[1] != '=')
             continue;
-        std::string_view value = trim(parameter.substr(2));
+        std::string_view value = trimmedFieldValue(parameter.substr(2));
         // "0", "0.", "0.0", "0.00", "0.000" refuse; any other digit accepts.
         return value.find_first_not_of("0.") != std::string_view::npos;
     }
@@ -48,7 +42,7 @@ bool acceptsGzip(std::string_view acceptEncoding) {
         std::string_view entry = acceptEncoding.substr(0, comma);
         acceptEncoding = comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
         std::size_t semicolon = entry.find(';');
-        std::string coding = lower(trim(entry.substr(0, semicolon)));
+        std::string coding = lower(trimmedFieldValue(entry.substr(0, semicolon)));
         std::string_view parameters =
             semicolon == std::string_view::npos ? std::string_view() : entry.substr(semicolon + 1);
         if (coding == "gzip" || coding == "x-gzip")

@@ -1,4 +1,6 @@
 #include <server/byterange.h>
+
+#include "headerfield.h"
 #include <server/contenttype.h>
 #include <server/gzip.h>
 #include <server/httpdate.h>
@@ -13,14 +15,6 @@ namespace {
 
 constexpr const char* kContentType = "Content-Type";
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string_view withoutWeakMark(std::string_view tag) {
     return tag.substr(0, 2) == "W/" ? tag.substr(2) : tag;
 }
@@ -29,7 +23,7 @@ std::string_view withoutWeakMark(std::string_view tag) {
 bool anyTagMatches(std::string_view list, std::string_view tag) {
     while (!list.empty()) {
         std::size_t comma = list.find(',');
-        std::string_view entry = trim(list.substr(0, comma));
+        std::string_view entry = trimmedFieldValue(list.substr(0, comma));
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         if (entry == "*" || withoutWeakMark(entry) == withoutWeakMark(tag))
             return true;
@@ -155,7 +149,7 @@ Reply cdFileReply(OpenedFile file, std::string_view path, const RequestHeaders& 
     if (!request.range.empty()) {
         bool sameVersion = true;
         if (!request.ifRange.empty()) {
-            std::string_view condition = trim(request.ifRange);
+            std::string_view condition = trimmedFieldValue(request.ifRange);
             if (condition.empty()) {
                 sameVersion = false;
             } else if (condition.front() == '"' || condition.substr(0, 2) == "W/") {

@@ -166,7 +166,7 @@ std::string documentAt(const std::string&, const std::string& value) {
 }
 
 const AttributeCase kAttributeCases[] = {
-    {"arquivos.nome of a specification", "et010101.pdf" + kBreakOut,
+    {"arquivos.nome of a technical document", "et010101.pdf" + kBreakOut,
      "INSERT INTO arquivos (ID, ID_SUB, codigo, descricao, nome, caminho, tipo) "
      "VALUES (200, 10, 'ET0101', 'Especificação', ?, '01/010100/', 'ET')",
      searchByCode, documentAt, "onmouseover"},
