@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer, the end-to-end tests on the
-# plain build.
+# plain build, and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +20,5 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_O
 status=0
 ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs" || status=1
 ctest --test-dir build -L e2e --output-on-failure -j "$jobs" || status=1
+scripts/check-format.sh || status=1
 exit $status

@@ -36,7 +36,7 @@ public:
 private:
     struct Step {
         sqlite3_stmt* statement = nullptr;
-        std::vector<com::Variant> params;  // the values left as "?"
+        std::vector<com::Variant> params; // the values left as "?"
     };
 
     sqlite3* m_db = nullptr;

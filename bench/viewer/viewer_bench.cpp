@@ -109,8 +109,7 @@ std::vector<Case> cases(sqlite3* db) {
                                   "'%000' GROUP BY substr(codigo, 1, 5) ORDER BY count(*) DESC, 1 LIMIT 1");
     std::string level3 = pick(db, "SELECT substr(codigo, 1, 7) || '000' FROM tabela_materiais "
                                   "GROUP BY substr(codigo, 1, 7) ORDER BY count(*) DESC, 1 LIMIT 1");
-    std::cerr << "price prefix " << largestPrefix << ", materials " << level1 << " " << level2 << " " << level3
-              << "\n";
+    std::cerr << "price prefix " << largestPrefix << ", materials " << level1 << " " << level2 << " " << level3 << "\n";
 
     auto sm = [](std::string code, std::string words) {
         return [code, words](ViewerCore& core) {
@@ -125,8 +124,10 @@ std::vector<Case> cases(sqlite3* db) {
         };
     };
     return {
-        {"price page " + largestPrefix + "00", 20,
-         [=](ViewerCore& core) { core.CreateQueryAndShowTP(largestPrefix + "00"); }, {}},
+        {"price page " + largestPrefix + "00",
+         20,
+         [=](ViewerCore& core) { core.CreateQueryAndShowTP(largestPrefix + "00"); },
+         {}},
         {"materials level 0", 20, [](ViewerCore& core) { core.CreateQueryAndShowTM("M000000000", "0"); }, {}},
         {"materials level 1", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level1, "1"); }, {}},
         {"materials level 2", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level2, "2"); }, {}},
@@ -151,8 +152,7 @@ public:
     std::map<std::string, double> cpuMillis;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-            {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
                 millis[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 / unit;
                 cpuMillis[run.benchmark_name()] = run.GetAdjustedCPUTime() * 1e3 / unit;

@@ -40,7 +40,9 @@ std::string fieldText(const authoring::Recordset& rows, int position) {
     return textOf(rows.Fields(position).Value());
 }
 
-std::string mark(bool converted) { return converted ? " 1" : " 0"; }
+std::string mark(bool converted) {
+    return converted ? " 1" : " 0";
+}
 
 // One folder level, made when it is not there yet.
 void makeFolder(const std::string& folder) {
@@ -370,7 +372,8 @@ void BatchRun::failed() {
     else if (desktop::isUnattended()) {
         // Shown to no one in the window; a scheduled run says why it stopped.
         std::string text = error.text;
-        for (std::size_t at; !m_settings.password.empty() && (at = text.find(m_settings.password)) != std::string::npos;)
+        for (std::size_t at;
+             !m_settings.password.empty() && (at = text.find(m_settings.password)) != std::string::npos;)
             text.replace(at, m_settings.password.size(), "****");
         const std::string line =
             "kestrin: the batch run ended on error " + std::to_string(error.number) + ": " + text + "\n";

@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kRefusal = "recusado: Caminho ou Codigo leva para fora da pasta de destino";
 
-std::string lowered(const QString& text) { return text.toLower().toStdString(); }
+std::string lowered(const QString& text) {
+    return text.toLower().toStdString();
+}
 
 // A name that is not one plain name inside its folder: a separator (either
 // platform's), a NUL, or the names of the folder itself and of its parent.
@@ -47,6 +49,8 @@ DocumentTarget documentTarget(const std::string& root, const std::string& caminh
     return target;
 }
 
-bool isNeverConverted(const std::string& codigo) { return QString::fromStdString(codigo).mid(2, 2) == "17"; }
+bool isNeverConverted(const std::string& codigo) {
+    return QString::fromStdString(codigo).mid(2, 2) == "17";
+}
 
 } // namespace qelm::kestrin

@@ -41,7 +41,9 @@ frmLote::ApplicationsFactory& applicationsFactory() {
     return factory;
 }
 
-int px(int twips) { return static_cast<int>(std::lround(double(twips) / frmLote::kTwipsPerPixel)); }
+int px(int twips) {
+    return static_cast<int>(std::lround(double(twips) / frmLote::kTwipsPerPixel));
+}
 
 void place(QWidget* widget, int left, int top, int width, int height) {
     widget->setGeometry(px(left), px(top), px(width), px(height));
@@ -134,9 +136,13 @@ frmLote& frmLote::load() {
     return *s_loaded;
 }
 
-frmLote* frmLote::loaded() { return s_loaded; }
+frmLote* frmLote::loaded() {
+    return s_loaded;
+}
 
-void frmLote::setApplicationsFactory(ApplicationsFactory factory) { applicationsFactory() = std::move(factory); }
+void frmLote::setApplicationsFactory(ApplicationsFactory factory) {
+    applicationsFactory() = std::move(factory);
+}
 
 void frmLote::Form_Load() {
     m_lFirstActivate = true;
@@ -154,7 +160,9 @@ void frmLote::cmdConverter_Click() {
     m_lastOutcome = BatchRun(*this, ConverterSettings::read()).run();
 }
 
-void frmLote::cmdClose_Click() { unloadForm(); }
+void frmLote::cmdClose_Click() {
+    unloadForm();
+}
 
 void frmLote::cmdReport_Click() {
     try {
@@ -178,9 +186,8 @@ Applications& frmLote::applications() {
     if (!m_applications) {
         m_applications = applicationsFactory() ? applicationsFactory()() : nullptr;
         if (!m_applications)
-            m_applications = std::make_unique<OfficeApplications>([] {
-                return std::filesystem::absolute(pdfOutputFolder());
-            });
+            m_applications =
+                std::make_unique<OfficeApplications>([] { return std::filesystem::absolute(pdfOutputFolder()); });
     }
     return *m_applications;
 }
@@ -206,7 +213,9 @@ void frmLote::showCounter(const std::string& text) {
     echo(text);
 }
 
-void frmLote::endApplications() { m_applications.reset(); }
+void frmLote::endApplications() {
+    m_applications.reset();
+}
 
 void frmLote::echo(const std::string& line) const {
     if (!m_echo)

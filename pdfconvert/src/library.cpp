@@ -20,6 +20,8 @@ bool ensureApplication() {
     return ready;
 }
 
-bool isUnattendedRun() { return desktop::isUnattended(); }
+bool isUnattendedRun() {
+    return desktop::isUnattended();
+}
 
 } // namespace qelm::kestrin

@@ -44,7 +44,9 @@ bool matches(const char* pattern, const char* name) {
     return !*name;
 }
 
-bool hasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+bool hasWildcard(const std::string& text) {
+    return text.find_first_of("*?") != std::string::npos;
+}
 
 bool removeFile(const fs::path& file) {
     std::error_code error;
@@ -52,8 +54,7 @@ bool removeFile(const fs::path& file) {
 }
 
 std::int64_t nowNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -147,8 +148,8 @@ std::string ReadRegistry(std::int32_t Group, const std::string& Section, const s
     std::string data(kRegistryBuffer, ' ');
     registry::DWORD type = 0;
     registry::DWORD size = kRegistryBuffer;
-    const registry::LONG status = registry::RegQueryValueExA(
-        handle, key.c_str(), nullptr, &type, reinterpret_cast<registry::BYTE*>(data.data()), &size);
+    const registry::LONG status = registry::RegQueryValueExA(handle, key.c_str(), nullptr, &type,
+                                                             reinterpret_cast<registry::BYTE*>(data.data()), &size);
     std::string result = status == registry::ERROR_SUCCESS ? decode(type, data, size) : std::string();
     registry::RegCloseKey(handle);
     return result;

@@ -12,9 +12,13 @@
 namespace kestrintest {
 namespace {
 
-const std::vector<std::string> kSuccessSteps = {
-    "Abrindo arquivo para a conversão.", "Verificando a conversão", "Fechando arquivo.", "Arquivo convertido.",
-    "Movendo arquivo para o Destino.", "Removendo arquivos temporários", ""};
+const std::vector<std::string> kSuccessSteps = {"Abrindo arquivo para a conversão.",
+                                                "Verificando a conversão",
+                                                "Fechando arquivo.",
+                                                "Arquivo convertido.",
+                                                "Movendo arquivo para o Destino.",
+                                                "Removendo arquivos temporários",
+                                                ""};
 
 class KestrinConvertTest : public TempRoot {
 protected:

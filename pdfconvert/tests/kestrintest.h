@@ -36,11 +36,11 @@ enum class Outcome {
 // The script all applications of a test follow, and what they were asked.
 // Applications of several slots of a batch follow it from their threads.
 struct Script {
-    std::deque<Outcome> outcomes; // one per print or publish; Pdf once it runs out
+    std::deque<Outcome> outcomes;             // one per print or publish; Pdf once it runs out
     std::map<std::string, Outcome> outcomeOf; // by source path, before the list above
     std::vector<std::string> calls;
     fs::path printerFolder;
-    int prepareError = 0;         // prepare() raises this number
+    int prepareError = 0;                   // prepare() raises this number
     std::function<void()> duringConversion; // on the slot's thread
     std::mutex mutex;
 
@@ -68,10 +68,14 @@ struct Script {
 
 inline const char* kindName(DocumentKind kind) {
     switch (kind) {
-    case DocumentKind::Word: return "Word";
-    case DocumentKind::Excel: return "Excel";
-    case DocumentKind::Drawing: return "Drawing";
-    default: return "Other";
+    case DocumentKind::Word:
+        return "Word";
+    case DocumentKind::Excel:
+        return "Excel";
+    case DocumentKind::Drawing:
+        return "Drawing";
+    default:
+        return "Other";
     }
 }
 
@@ -126,8 +130,7 @@ private:
     static void act(Outcome outcome, const std::string& source, const fs::path& pdf, const fs::path& log) {
         switch (outcome) {
         case Outcome::Lost:
-            throw qelm::office::OfficeError(qelm::office::kServerUnavailable,
-                                            qelm::office::kServerUnavailableText);
+            throw qelm::office::OfficeError(qelm::office::kServerUnavailable, qelm::office::kServerUnavailableText);
         case Outcome::Fails:
             throw qelm::office::OfficeError(qelm::office::kApplicationError, "scripted failure");
         case Outcome::PdfThenFails:

@@ -157,7 +157,9 @@ public:
                                                 "Removendo arquivos temporários"};
         std::vector<std::string> lines = {"Aguarde, iniciando processo de conversão.",
                                           "Aguarde, verificando arquivos da pagina inicial"};
-        const auto add = [&](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+        const auto add = [&](const std::vector<std::string>& more) {
+            lines.insert(lines.end(), more.begin(), more.end());
+        };
         const auto named = [](const std::string& label, const std::vector<std::string>& texts) {
             std::vector<std::string> result;
             for (const std::string& text : texts)

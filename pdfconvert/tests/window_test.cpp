@@ -75,7 +75,9 @@ protected:
     std::optional<SampleBatch> m_sample;
 };
 
-int px(int twips) { return (twips + 7) / 15; }
+int px(int twips) {
+    return (twips + 7) / 15;
+}
 
 // Runs fn on the window's thread and waits for it: a batch's conversions run
 // on threads of their own, and the window may be touched only from its own.
@@ -106,10 +108,14 @@ TEST_F(KestrinWindowTest, LoadedIdleWithItsControlsInPlace) {
         const char* name;
         int left, top, width, height;
     } places[] = {
-        {form.Frame1, "Frame1", 120, 120, 6315, 735},       {form.Label1, "Label1", 120, 300, 6075, 255},
-        {form.Frame2, "Frame2", 120, 900, 6315, 735},       {form.Label2, "Label2", 120, 300, 6075, 255},
-        {form.Frame3, "Frame3", 120, 1680, 6315, 1095},     {form.lblStatus, "lblStatus", 120, 180, 6075, 195},
-        {form.Label3, "Label3", 120, 480, 6075, 195},       {form.pgbProgress, "pgbProgress", 120, 720, 6075, 255},
+        {form.Frame1, "Frame1", 120, 120, 6315, 735},
+        {form.Label1, "Label1", 120, 300, 6075, 255},
+        {form.Frame2, "Frame2", 120, 900, 6315, 735},
+        {form.Label2, "Label2", 120, 300, 6075, 255},
+        {form.Frame3, "Frame3", 120, 1680, 6315, 1095},
+        {form.lblStatus, "lblStatus", 120, 180, 6075, 195},
+        {form.Label3, "Label3", 120, 480, 6075, 195},
+        {form.pgbProgress, "pgbProgress", 120, 720, 6075, 255},
         {form.cmdConverter, "cmdConverter", 3840, 2940, 1275, 375},
         {form.cmdReport, "cmdReport", 3840, 2940, 1275, 375},
         {form.cmdClose, "cmdClose", 5160, 2940, 1275, 375},

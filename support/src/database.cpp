@@ -21,8 +21,7 @@ dao::DBEngine& engine() {
 
 // Runs a body that uses the engine: an engine error becomes the method's
 // failure with the engine's number and text.
-template <class Body>
-HRESULT engineGuard(Body&& body) noexcept {
+template <class Body> HRESULT engineGuard(Body&& body) noexcept {
     return com::guard([&] {
         try {
             body();
@@ -32,8 +31,7 @@ HRESULT engineGuard(Body&& body) noexcept {
     });
 }
 
-template <class T>
-T& required(T* object) {
+template <class T> T& required(T* object) {
     if (!object)
         throw com::ComError::raise(91, com::comErrorText(com::errorNumberResult(91)));
     return *object;

@@ -15,8 +15,7 @@ using com::ParamSpec;
 using com::ParamType;
 using com::Passing;
 
-template <class Interface>
-com::ComPtr<Interface> engineObject(const Variant& argument) {
+template <class Interface> com::ComPtr<Interface> engineObject(const Variant& argument) {
     IDispatch* object = argument.object();
     if (!object)
         throw com::ComError::raise(91, com::comErrorText(com::errorNumberResult(91)));
@@ -40,19 +39,24 @@ dao::TableDef* tableOf(const Variant& argument, com::ComPtr<IDaoTableDef>& holde
     return table;
 }
 
-ParamSpec object(const char* name) { return {name, ParamType::Object, Passing::ByRef}; }
-ParamSpec text(const char* name) { return {name, ParamType::String, Passing::ByRef}; }
+ParamSpec object(const char* name) {
+    return {name, ParamType::Object, Passing::ByRef};
+}
+ParamSpec text(const char* name) {
+    return {name, ParamType::String, Passing::ByRef};
+}
 
 // A text argument passed by reference, read and written back around the call.
-template <class Call>
-Variant withText(Variant& argument, Call&& call) {
+template <class Call> Variant withText(Variant& argument, Call&& call) {
     std::string value = argument.toString();
     Variant result = call(&value);
     argument = value;
     return result;
 }
 
-Variant boolean(VARIANT_BOOL value) { return Variant(value); }
+Variant boolean(VARIANT_BOOL value) {
+    return Variant(value);
+}
 
 Variant createTable(Clsdbole& self, std::vector<Variant>& args) {
     com::ComPtr<IDaoDatabase> holder;
@@ -102,7 +106,9 @@ const com::DispatchTable<Clsdbole>& Clsdbole::dispatchTable() {
         method("AddItemArray", &Clsdbole::AddItemArray, {"aList", "cName", "nType", "nLeng", optional("cMens")}),
         method("CreateMDBFile", &Clsdbole::CreateMDBFile, {"cNewNameDataBase"}),
         method("CreateTable",
-               {object("db"), {"aList", ParamType::Array, Passing::ByRef}, text("cNameTable"),
+               {object("db"),
+                {"aList", ParamType::Array, Passing::ByRef},
+                text("cNameTable"),
                 {"aListIndex", ParamType::Variant, Passing::ByRef, true}},
                createTable),
         method("VerTableExist", {text("cNameTable"), object("db")}, verTableExist),

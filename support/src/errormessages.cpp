@@ -29,11 +29,16 @@ const char* const kInUse = "O Banco de Dados está em uso por outro usuário. \n
 
 std::optional<std::string> tableMessage(int number) {
     switch (number) {
-    case 53: return "Arquivo informado não foi encontrado...";
-    case 75: return kInUse;
-    case 76: return "Diretório ou Pasta informada não foi encotrada...";
-    case 3204: return "Banco de Dados já existe";
-    default: return std::nullopt;
+    case 53:
+        return "Arquivo informado não foi encontrado...";
+    case 75:
+        return kInUse;
+    case 76:
+        return "Diretório ou Pasta informada não foi encotrada...";
+    case 3204:
+        return "Banco de Dados já existe";
+    default:
+        return std::nullopt;
     }
 }
 
@@ -45,8 +50,12 @@ void setPendingError(int number, const std::string& description) {
     t_pending.description[length] = '\0';
 }
 
-void clearPendingError() { t_pending.set = false; }
+void clearPendingError() {
+    t_pending.set = false;
+}
 
-std::string pendingErrorDescription() { return t_pending.set ? std::string(t_pending.description) : std::string(); }
+std::string pendingErrorDescription() {
+    return t_pending.set ? std::string(t_pending.description) : std::string();
+}
 
 } // namespace qelm::halvik

@@ -12,18 +12,30 @@ namespace {
 
 const char* typeName(std::int16_t type) {
     switch (type) {
-    case dao::dbBoolean: return "dbBoolean";
-    case dao::dbByte: return "dbByte";
-    case dao::dbInteger: return "dbInteger";
-    case dao::dbLong: return "dbLong";
-    case dao::dbCurrency: return "dbCurrency";
-    case dao::dbSingle: return "dbSingle";
-    case dao::dbDouble: return "dbDouble";
-    case dao::dbDate: return "dbDate";
-    case dao::dbText: return "dbText";
-    case dao::dbLongBinary: return "dbLongBinary";
-    case dao::dbMemo: return "dbMemo";
-    default: return "";
+    case dao::dbBoolean:
+        return "dbBoolean";
+    case dao::dbByte:
+        return "dbByte";
+    case dao::dbInteger:
+        return "dbInteger";
+    case dao::dbLong:
+        return "dbLong";
+    case dao::dbCurrency:
+        return "dbCurrency";
+    case dao::dbSingle:
+        return "dbSingle";
+    case dao::dbDouble:
+        return "dbDouble";
+    case dao::dbDate:
+        return "dbDate";
+    case dao::dbText:
+        return "dbText";
+    case dao::dbLongBinary:
+        return "dbLongBinary";
+    case dao::dbMemo:
+        return "dbMemo";
+    default:
+        return "";
     }
 }
 
@@ -32,10 +44,13 @@ std::int16_t engineType(std::int16_t mysqlType) {
     if ((mysqlType >= 1 && mysqlType <= 8) || mysqlType == 11)
         return mysqlType;
     switch (mysqlType) {
-    case 252: return dao::dbMemo;
+    case 252:
+        return dao::dbMemo;
     case 253:
-    case 254: return dao::dbText;
-    default: return 0;
+    case 254:
+        return dao::dbText;
+    default:
+        return 0;
     }
 }
 

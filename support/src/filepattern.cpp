@@ -40,7 +40,9 @@ bool matchFrom(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-bool hasWildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool hasWildcards(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
 
 bool isFolder(const std::string& path) {
     struct stat info {};
@@ -49,10 +51,14 @@ bool isFolder(const std::string& path) {
 
 int numberOfErrno(int error) {
     switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case ENAMETOOLONG: return kBadFileName;
-    default: return kAccessError;
+    case ENOENT:
+        return kFileNotFound;
+    case ENOTDIR:
+        return kPathNotFound;
+    case ENAMETOOLONG:
+        return kBadFileName;
+    default:
+        return kAccessError;
     }
 }
 

@@ -26,7 +26,9 @@ unsigned folderInto(const std::filesystem::path& folder, char* buffer, unsigned 
     return static_cast<unsigned>(text.size());
 }
 
-unsigned getSystemDirectoryA(char* buffer, unsigned size) { return folderInto(shell::systemFolder(), buffer, size); }
+unsigned getSystemDirectoryA(char* buffer, unsigned size) {
+    return folderInto(shell::systemFolder(), buffer, size);
+}
 
 unsigned getWindowsDirectoryA(char* buffer, unsigned size) {
     return folderInto(shell::windowsFolder(), buffer, size);

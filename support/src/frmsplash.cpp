@@ -12,12 +12,13 @@ namespace qelm::halvik {
 
 namespace {
 
-int pixels(double twips) { return static_cast<int>(std::lround(twips / frmSplash::kTwipsPerPixel)); }
+int pixels(double twips) {
+    return static_cast<int>(std::lround(twips / frmSplash::kTwipsPerPixel));
+}
 
 } // namespace
 
-frmSplash::frmSplash()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint), m_lblMessage(new QLabel(this)) {
+frmSplash::frmSplash() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint), m_lblMessage(new QLabel(this)) {
     setObjectName("frmSplash");
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(pixels(kInnerWidthTwips), pixels(kInnerHeightTwips));

@@ -31,6 +31,8 @@ void prepareMessageBox() {
         ensureApplication();
 }
 
-std::int16_t& fieldListRow() { return t_fieldListRow; }
+std::int16_t& fieldListRow() {
+    return t_fieldListRow;
+}
 
 } // namespace qelm::halvik

@@ -18,7 +18,9 @@ std::string withoutTrailingBlanks(const std::string& text) {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-bool endsWithSeparator(const std::string& text) { return !text.empty() && text.back() == kDirSep; }
+bool endsWithSeparator(const std::string& text) {
+    return !text.empty() && text.back() == kDirSep;
+}
 
 // Where the walk from the end stops: the byte offset of the last separator,
 // or npos when there is none. The walk's position is an Integer: on a text

@@ -19,9 +19,13 @@ namespace {
 // A key that fails to open stays this invalid handle, and the calls on it fail.
 constexpr reg::HKEY kNoKey = 0;
 
-reg::BYTE* bytes(std::string& buffer) { return reinterpret_cast<reg::BYTE*>(buffer.data()); }
+reg::BYTE* bytes(std::string& buffer) {
+    return reinterpret_cast<reg::BYTE*>(buffer.data());
+}
 
-std::string blanks() { return std::string(kRegistryBuffer, ' '); }
+std::string blanks() {
+    return std::string(kRegistryBuffer, ' ');
+}
 
 } // namespace
 
@@ -93,8 +97,8 @@ HRESULT Clsdbole::ReadRegistryGetAll(std::int32_t Group, std::string Section, st
         reg::DWORD nameLength = kRegistryBuffer;
         reg::DWORD dataSize = kRegistryBuffer;
         reg::DWORD type = 0;
-        reg::LONG status = reg::RegEnumValueA(handle, static_cast<reg::DWORD>(*Idx), name.data(), &nameLength,
-                                              nullptr, &type, bytes(data), &dataSize);
+        reg::LONG status = reg::RegEnumValueA(handle, static_cast<reg::DWORD>(*Idx), name.data(), &nameLength, nullptr,
+                                              &type, bytes(data), &dataSize);
         std::int32_t shownType = 0;
         std::string shownName = blanks();
         std::string shownData;

@@ -18,7 +18,9 @@ using qelm::halvik::VARIANT_TRUE;
 
 namespace {
 
-VariantArray fieldList(std::uint32_t rows) { return VariantArray({ArrayBound{0, rows}, ArrayBound{0, 4}}); }
+VariantArray fieldList(std::uint32_t rows) {
+    return VariantArray({ArrayBound{0, rows}, ArrayBound{0, 4}});
+}
 
 struct FieldRow {
     std::string name;
@@ -70,8 +72,7 @@ protected:
         VariantArray list = fieldList(std::uint32_t(rows.size()));
         for (FieldRow row : rows) {
             Variant description = Variant::missing();
-            EXPECT_EQ(cls().AddItemArray(&list, &row.name, &row.type, &row.length, &description),
-                      qelm::com::hr::S_OK);
+            EXPECT_EQ(cls().AddItemArray(&list, &row.name, &row.type, &row.length, &description), qelm::com::hr::S_OK);
         }
         return list;
     }
@@ -113,7 +114,7 @@ TEST_F(HalvikDatabaseTest, CreateMDBFileReportsTheEngineErrorNumber) {
     };
     const Case cases[] = {
         {(root() / "new.mdb").string(), -1},
-        {m_file, 3204},                                 // exists already
+        {m_file, 3204}, // exists already
         {(root() / "no-folder" / "x.mdb").string(), 3044},
     };
     for (const Case& entry : cases) {
@@ -171,7 +172,7 @@ TEST_F(HalvikDatabaseTest, CreateTableAddsOnlyWhatIsMissing) {
 
     VariantArray second =
         listOf({{"codigo", dao::dbText, 10}, {"unidade", dao::dbText, 5}, {"descricao", dao::dbMemo, 0}});
-    Variant more = indexList({{"primarykey", {"codigo"}, true, true},  // exists: names ignore case
+    Variant more = indexList({{"primarykey", {"codigo"}, true, true}, // exists: names ignore case
                               {"PorUnidade", {"unidade", "codigo"}, "False", std::int32_t(-1)}});
     ASSERT_EQ(createTable(second, "ITENS", &more), qelm::com::hr::S_OK) << "the table is found whatever its case";
     EXPECT_EQ(fieldNames("itens"), (std::vector<std::string>{"codigo", "descricao", "unidade"}));
@@ -295,9 +296,9 @@ TEST_F(HalvikDatabaseTest, EngineObjectsByName) {
 
 TEST_F(HalvikDatabaseTest, FieldTypeTables) {
     const std::pair<std::int16_t, const char*> names[] = {
-        {0, ""},           {1, "dbBoolean"}, {2, "dbByte"},  {3, "dbInteger"},     {4, "dbLong"},
-        {5, "dbCurrency"}, {6, "dbSingle"},  {7, "dbDouble"}, {8, "dbDate"},       {9, ""},
-        {10, "dbText"},    {11, "dbLongBinary"}, {12, "dbMemo"}, {13, ""},         {-1, ""},
+        {0, ""},           {1, "dbBoolean"},     {2, "dbByte"},   {3, "dbInteger"}, {4, "dbLong"},
+        {5, "dbCurrency"}, {6, "dbSingle"},      {7, "dbDouble"}, {8, "dbDate"},    {9, ""},
+        {10, "dbText"},    {11, "dbLongBinary"}, {12, "dbMemo"},  {13, ""},         {-1, ""},
     };
     for (auto [code, name] : names) {
         std::int16_t type = code;
@@ -306,8 +307,8 @@ TEST_F(HalvikDatabaseTest, FieldTypeTables) {
         EXPECT_EQ(result, name) << code;
     }
     const std::pair<std::int16_t, std::int16_t> conversions[] = {
-        {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {11, 11},
-        {252, 12}, {253, 10}, {254, 10}, {0, 0}, {9, 0}, {10, 0}, {12, 0}, {15, 0}, {255, 0}, {-1, 0},
+        {1, 1},    {2, 2},    {3, 3}, {4, 4}, {5, 5},  {6, 6},  {7, 7},  {8, 8},   {11, 11}, {252, 12},
+        {253, 10}, {254, 10}, {0, 0}, {9, 0}, {10, 0}, {12, 0}, {15, 0}, {255, 0}, {-1, 0},
     };
     for (auto [mysql, engine] : conversions) {
         std::int16_t type = mysql;

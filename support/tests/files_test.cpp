@@ -75,8 +75,8 @@ TEST_F(HalvikFilesTest, FileExistIsWhetherTheFileOpensForReading) {
     const Case cases[] = {
         {file.string(), true},
         {empty.string(), true},
-        {(m_dir / "pipe").string(), true},  // opens at once without blocking
-        {m_dir.string(), false},            // a folder
+        {(m_dir / "pipe").string(), true}, // opens at once without blocking
+        {m_dir.string(), false},           // a folder
         {(m_dir / "missing.txt").string(), false},
         {"", false},
         {file.string() + std::string(1, '\0') + "x", false}, // not a valid name
@@ -172,13 +172,9 @@ TEST_F(HalvikFilesTest, ShowErrorMessageTextsAndTitle) {
         std::string text;
     };
     const Case cases[] = {
-        {53, kNotFound},
-        {75, kInUse},
-        {76, kFolderMissing},
-        {3204, "Banco de Dados já existe"},
+        {53, kNotFound}, {75, kInUse}, {76, kFolderMissing}, {3204, "Banco de Dados já existe"},
         {9999, ""}, // outside the table, no failure pending: an empty message
-        {5, ""},
-        {-1, ""},
+        {5, ""},         {-1, ""},
     };
     for (const Case& entry : cases) {
         std::int32_t number = entry.number;

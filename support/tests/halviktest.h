@@ -46,7 +46,9 @@ inline HRESULT callEntry(const std::string& library, const char* entry) {
 }
 
 // The automation error a method raised, as its HRESULT carries it.
-inline HRESULT raised(int number) { return qelm::com::errorNumberResult(number); }
+inline HRESULT raised(int number) {
+    return qelm::com::errorNumberResult(number);
+}
 
 using qelm::testing::StderrCapture;
 using qelm::testing::TempRoot;

@@ -19,8 +19,7 @@ namespace {
 
 // The slot of a virtual member function (Itanium C++ ABI: a pointer to a
 // virtual member holds 1 + the slot's byte offset in the table).
-template <class F>
-std::size_t slotOf(F member) {
+template <class F> std::size_t slotOf(F member) {
     static_assert(sizeof(F) == 2 * sizeof(std::uintptr_t));
     std::uintptr_t raw = 0;
     std::memcpy(&raw, &member, sizeof raw);
@@ -40,19 +39,22 @@ std::string readDefault(const std::string& path, const char* name = "") {
 
 // The methods in the order of their slots, from slot 7.
 const char* const kMethods[] = {
-    "AddItemArray",   "CreateMDBFile",    "CreateTable",           "VerTableExist",      "VerIndexTableExist",
-    "VerFieldTable",  "ConvIntFieldToText", "FieldTypeMysqlToMDB", "FileExist",          "EraseFile",
-    "ShowErrorMessage", "AddDirSep",      "StripDirSep",           "GetWindowsDir",      "GetWindowsSysDir",
-    "StripTerminator", "StripFileName",   "StripPathFile",         "FormOnTop",          "LoadSplash",
-    "unLoadSplash",   "SplashRefresh",    "SplashMessage",         "Inkey",              "ReadRegistry",
-    "WriteRegistry",  "ReadRegistryGetSubkey", "ReadRegistryGetAll", "DeleteSubkey",     "DeleteValue",
+    "AddItemArray",       "CreateMDBFile",       "CreateTable",
+    "VerTableExist",      "VerIndexTableExist",  "VerFieldTable",
+    "ConvIntFieldToText", "FieldTypeMysqlToMDB", "FileExist",
+    "EraseFile",          "ShowErrorMessage",    "AddDirSep",
+    "StripDirSep",        "GetWindowsDir",       "GetWindowsSysDir",
+    "StripTerminator",    "StripFileName",       "StripPathFile",
+    "FormOnTop",          "LoadSplash",          "unLoadSplash",
+    "SplashRefresh",      "SplashMessage",       "Inkey",
+    "ReadRegistry",       "WriteRegistry",       "ReadRegistryGetSubkey",
+    "ReadRegistryGetAll", "DeleteSubkey",        "DeleteValue",
 };
 
 class HalvikInterfaceTest : public HalvikTest {
 protected:
     // The function in slot `slot` of the object's table.
-    template <class F>
-    F slot(std::size_t index) {
+    template <class F> F slot(std::size_t index) {
         void** table = *reinterpret_cast<void***>(&cls());
         return reinterpret_cast<F>(table[index]);
     }
@@ -82,21 +84,36 @@ TEST_F(HalvikInterfaceTest, RegistrationIdentities) {
 TEST_F(HalvikInterfaceTest, MethodsStandInTheirSlots) {
     EXPECT_EQ(slotOf(&_clsdbole::Invoke), 6u);
     const std::size_t slots[] = {
-        slotOf(&_clsdbole::AddItemArray),     slotOf(&_clsdbole::CreateMDBFile),
-        slotOf(&_clsdbole::CreateTable),      slotOf(&_clsdbole::VerTableExist),
-        slotOf(&_clsdbole::VerIndexTableExist), slotOf(&_clsdbole::VerFieldTable),
-        slotOf(&_clsdbole::ConvIntFieldToText), slotOf(&_clsdbole::FieldTypeMysqlToMDB),
-        slotOf(&_clsdbole::FileExist),        slotOf(&_clsdbole::EraseFile),
-        slotOf(&_clsdbole::ShowErrorMessage), slotOf(&_clsdbole::AddDirSep),
-        slotOf(&_clsdbole::StripDirSep),      slotOf(&_clsdbole::GetWindowsDir),
-        slotOf(&_clsdbole::GetWindowsSysDir), slotOf(&_clsdbole::StripTerminator),
-        slotOf(&_clsdbole::StripFileName),    slotOf(&_clsdbole::StripPathFile),
-        slotOf(&_clsdbole::FormOnTop),        slotOf(&_clsdbole::LoadSplash),
-        slotOf(&_clsdbole::unLoadSplash),     slotOf(&_clsdbole::SplashRefresh),
-        slotOf(&_clsdbole::SplashMessage),    slotOf(&_clsdbole::Inkey),
-        slotOf(&_clsdbole::ReadRegistry),     slotOf(&_clsdbole::WriteRegistry),
-        slotOf(&_clsdbole::ReadRegistryGetSubkey), slotOf(&_clsdbole::ReadRegistryGetAll),
-        slotOf(&_clsdbole::DeleteSubkey),     slotOf(&_clsdbole::DeleteValue),
+        slotOf(&_clsdbole::AddItemArray),
+        slotOf(&_clsdbole::CreateMDBFile),
+        slotOf(&_clsdbole::CreateTable),
+        slotOf(&_clsdbole::VerTableExist),
+        slotOf(&_clsdbole::VerIndexTableExist),
+        slotOf(&_clsdbole::VerFieldTable),
+        slotOf(&_clsdbole::ConvIntFieldToText),
+        slotOf(&_clsdbole::FieldTypeMysqlToMDB),
+        slotOf(&_clsdbole::FileExist),
+        slotOf(&_clsdbole::EraseFile),
+        slotOf(&_clsdbole::ShowErrorMessage),
+        slotOf(&_clsdbole::AddDirSep),
+        slotOf(&_clsdbole::StripDirSep),
+        slotOf(&_clsdbole::GetWindowsDir),
+        slotOf(&_clsdbole::GetWindowsSysDir),
+        slotOf(&_clsdbole::StripTerminator),
+        slotOf(&_clsdbole::StripFileName),
+        slotOf(&_clsdbole::StripPathFile),
+        slotOf(&_clsdbole::FormOnTop),
+        slotOf(&_clsdbole::LoadSplash),
+        slotOf(&_clsdbole::unLoadSplash),
+        slotOf(&_clsdbole::SplashRefresh),
+        slotOf(&_clsdbole::SplashMessage),
+        slotOf(&_clsdbole::Inkey),
+        slotOf(&_clsdbole::ReadRegistry),
+        slotOf(&_clsdbole::WriteRegistry),
+        slotOf(&_clsdbole::ReadRegistryGetSubkey),
+        slotOf(&_clsdbole::ReadRegistryGetAll),
+        slotOf(&_clsdbole::DeleteSubkey),
+        slotOf(&_clsdbole::DeleteValue),
     };
     for (std::size_t i = 0; i < std::size(slots); ++i)
         EXPECT_EQ(slots[i], i + 7) << kMethods[i];
@@ -140,15 +157,15 @@ TEST_F(HalvikInterfaceTest, CallsThroughTheSlotsOfTheLibrarysObject) {
     EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, qelm::halvik::InTypes, Variant)>(32)(
                   &cls(), qelm::halvik::ValLocalMachine, "Software\\Slots", "v", qelm::halvik::ValString, "x")),
               0);
-    EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, Text*)>(31)(
-                  &cls(), qelm::halvik::ValLocalMachine, "Software\\Slots", "v", &text)),
+    EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, Text*)>(31)(&cls(), qelm::halvik::ValLocalMachine,
+                                                                                  "Software\\Slots", "v", &text)),
               0);
     EXPECT_EQ(text, "x");
-    EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, Text*)>(36)(
-                  &cls(), qelm::halvik::ValLocalMachine, "Software\\Slots", "v", &text)),
+    EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, Text*)>(36)(&cls(), qelm::halvik::ValLocalMachine,
+                                                                                  "Software\\Slots", "v", &text)),
               0);
-    EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, Text*)>(31)(
-                  &cls(), qelm::halvik::ValLocalMachine, "Software\\Slots", "v", &text)),
+    EXPECT_EQ((slot<HRESULT (*)(_clsdbole*, std::int32_t, Text, Text, Text*)>(31)(&cls(), qelm::halvik::ValLocalMachine,
+                                                                                  "Software\\Slots", "v", &text)),
               0);
     EXPECT_EQ(text, "");
 }

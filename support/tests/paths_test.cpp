@@ -155,7 +155,7 @@ TEST_F(HalvikPathsTest, FoldersThatCannotBeHadGiveTheEmptyText) {
     const fs::path file = root() / "plain-file";
     std::ofstream(file) << "not a folder";
     const fs::path unusable[] = {
-        file / "root",                                 // below a file: cannot be made
+        file / "root",                                                                 // below a file: cannot be made
         root() / std::string(100, 'a') / std::string(100, 'b') / std::string(60, 'c'), // past the 255 buffer
     };
     for (const fs::path& folder : unusable) {

@@ -17,7 +17,8 @@ const std::string kSection = "Software\\Qelm Test\\Halvik";
 class HalvikRegistryTest : public HalvikTest {
 protected:
     // Stores a value as given: type and bytes.
-    void set(const std::string& name, reg::DWORD type, const std::string& bytes, const std::string& section = kSection) {
+    void set(const std::string& name, reg::DWORD type, const std::string& bytes,
+             const std::string& section = kSection) {
         reg::HKEY key = 0;
         ASSERT_EQ(reg::RegCreateKeyA(reg::HKEY_LOCAL_MACHINE, section.c_str(), &key), reg::ERROR_SUCCESS);
         ASSERT_EQ(reg::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const reg::BYTE*>(bytes.data()),
@@ -41,8 +42,8 @@ protected:
         std::string data(4096, '\0');
         reg::DWORD type = 0;
         reg::DWORD size = static_cast<reg::DWORD>(data.size());
-        reg::LONG result = reg::RegQueryValueExA(key, name.c_str(), nullptr, &type,
-                                                 reinterpret_cast<reg::BYTE*>(data.data()), &size);
+        reg::LONG result =
+            reg::RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<reg::BYTE*>(data.data()), &size);
         reg::RegCloseKey(key);
         if (result != reg::ERROR_SUCCESS)
             return {0xFFFF, ""};
@@ -112,8 +113,8 @@ TEST_F(HalvikRegistryTest, ReadRegistryDecodesTextAndNumbers) {
     const TextCase texts[] = {
         {"plain", reg::REG_SZ, std::string("ação\0", 7), "ação"},
         {"empty", reg::REG_SZ, std::string(1, '\0'), ""},
-        {"no nul", reg::REG_SZ, "abc", "ab"},          // the last byte goes, NUL or not
-        {"nothing", reg::REG_BINARY, "", ""},          // no data: nothing to cut
+        {"no nul", reg::REG_SZ, "abc", "ab"}, // the last byte goes, NUL or not
+        {"nothing", reg::REG_BINARY, "", ""}, // no data: nothing to cut
         {"expand", reg::REG_EXPAND_SZ, std::string("%x%\0", 4), "%x%"},
         {"", reg::REG_SZ, std::string("default\0", 8), "default"},
         {"longest", reg::REG_SZ, std::string(2047, 'L') + std::string(1, '\0'), std::string(2047, 'L')},
@@ -237,9 +238,14 @@ TEST_F(HalvikRegistryTest, EnumerationValues) {
     EXPECT_EQ(ValCurrentConfig, reg::HKEY_CURRENT_CONFIG);
     EXPECT_EQ(ValDynData, reg::HKEY_DYN_DATA);
     const std::pair<InTypes, reg::DWORD> types[] = {
-        {ValNull, reg::REG_NONE},           {ValString, reg::REG_SZ},     {ValXString, reg::REG_EXPAND_SZ},
-        {ValBinary, reg::REG_BINARY},       {ValDWord, reg::REG_DWORD},   {ValLink, reg::REG_LINK},
-        {ValMultiString, reg::REG_MULTI_SZ}, {ValResList, reg::REG_RESOURCE_LIST},
+        {ValNull, reg::REG_NONE},
+        {ValString, reg::REG_SZ},
+        {ValXString, reg::REG_EXPAND_SZ},
+        {ValBinary, reg::REG_BINARY},
+        {ValDWord, reg::REG_DWORD},
+        {ValLink, reg::REG_LINK},
+        {ValMultiString, reg::REG_MULTI_SZ},
+        {ValResList, reg::REG_RESOURCE_LIST},
     };
     for (const auto& [type, code] : types)
         EXPECT_EQ(static_cast<reg::DWORD>(type), code);

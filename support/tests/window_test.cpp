@@ -105,7 +105,8 @@ TEST_F(HalvikWindowTest, InkeyPumpsEventsThroughoutTheWait) {
     bool posted = false;
     QTimer::singleShot(200, [&] { early = clock.elapsed(); });
     QTimer::singleShot(1000, [&] { late = clock.elapsed(); });
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
 
     const double waited = inkey(1.5, 1);
     const qint64 ended = clock.elapsed();
@@ -119,7 +120,8 @@ TEST_F(HalvikWindowTest, InkeyPumpsEventsThroughoutTheWait) {
 
 TEST_F(HalvikWindowTest, InkeyWithoutEventsLeavesThemPending) {
     bool posted = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
     const double waited = inkey(0.3, 0);
     EXPECT_GE(waited, 0.3);
     EXPECT_FALSE(posted);
@@ -188,7 +190,8 @@ TEST_F(HalvikWindowTest, SplashMembersDoNothingWithoutASplash) {
     EXPECT_EQ(splashWindow(), nullptr) << "nothing was loaded";
 
     bool posted = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
     EXPECT_EQ(cls().unLoadSplash(), qelm::com::hr::S_OK);
     EXPECT_TRUE(posted) << "unLoadSplash processes pending events first";
 }

@@ -14,7 +14,9 @@ namespace {
 using qelm::registry::HKEY_CLASSES_ROOT;
 using qelm::registry::Key;
 
-std::string defaultOf(const std::string& key) { return Key::open(HKEY_CLASSES_ROOT, key).text("").value_or("<none>"); }
+std::string defaultOf(const std::string& key) {
+    return Key::open(HKEY_CLASSES_ROOT, key).text("").value_or("<none>");
+}
 
 class KestrinClient : public KestrinClientTest {
 protected:
@@ -28,8 +30,7 @@ protected:
 TEST_F(KestrinClient, RegistersItsIdentities) {
     const std::string clsid = "{E47D696C-BBB6-4063-BE7C-DECBC80C3A9B}";
     EXPECT_EQ(defaultOf("CLSID\\" + clsid + "\\InprocServer32"), fs::canonical(kKestrin).string());
-    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32").text("ThreadingModel"),
-              "Apartment");
+    EXPECT_EQ(Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32").text("ThreadingModel"), "Apartment");
     EXPECT_EQ(defaultOf("CLSID\\" + clsid + "\\ProgID"), "kestrin.clscpdf");
     EXPECT_EQ(defaultOf("kestrin.clscpdf\\CLSID"), clsid);
     EXPECT_EQ(defaultOf("Interface\\{4AA39D9C-52ED-440A-8433-3A3617A6252B}"), "_clscpdf");

@@ -4,9 +4,9 @@
 // in the test's own registry, called through qelmcom, its office
 // applications backed by the fake office worker (or LibreOffice's).
 
-#include <testsupport/programrun.h>
 #include "samplebatch.h"
 #include "testroot.h"
+#include <testsupport/programrun.h>
 
 #include <authoring/connection.h>
 
@@ -78,8 +78,7 @@ protected:
 
     // What an unattended batch over the sample prints: the status lines and
     // counters, the report, the summary, and qelmcom's empty result line.
-    static std::string expectedBatchOutput(const SampleBatch& sample,
-                                           const std::vector<std::string>& statusLines) {
+    static std::string expectedBatchOutput(const SampleBatch& sample, const std::vector<std::string>& statusLines) {
         std::string out;
         for (const std::string& line : statusLines)
             out += line + "\n";

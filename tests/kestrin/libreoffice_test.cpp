@@ -46,8 +46,9 @@ protected:
         writeFile(s_made / "memorial.txt", "Memorial descritivo da obra\nFundacoes em concreto armado\n");
         writeFile(s_made / "planilha.csv", "codigo,descricao,preco\n010101,Escavacao manual,12.50\n");
         const std::string profile = "-env:UserInstallation=file://" + (s_made / "profile").string();
-        const ProgramRun word = runProgram("soffice", {profile, "--headless", "--convert-to", "doc:MS Word 97",
-                                                       "--outdir", s_made.string(), (s_made / "memorial.txt").string()});
+        const ProgramRun word =
+            runProgram("soffice", {profile, "--headless", "--convert-to", "doc:MS Word 97", "--outdir", s_made.string(),
+                                   (s_made / "memorial.txt").string()});
         const ProgramRun excel = runProgram("soffice", {profile, "--headless", "--convert-to", "xls", "--outdir",
                                                         s_made.string(), (s_made / "planilha.csv").string()});
         if (!fs::exists(s_made / "memorial.doc") || !fs::exists(s_made / "planilha.xls"))

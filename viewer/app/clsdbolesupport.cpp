@@ -9,8 +9,8 @@ namespace {
 
 void check(com::HRESULT result, const char* method) {
     if (com::failed(result))
-        throw com::ComError(result, std::string("the support class's ") + method + " failed: " +
-                                        com::comErrorText(result));
+        throw com::ComError(result,
+                            std::string("the support class's ") + method + " failed: " + com::comErrorText(result));
 }
 
 } // namespace

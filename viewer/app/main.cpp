@@ -16,9 +16,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // No command (the folder may be given with --app-dir): the windows.
     if (args.empty() || (args.size() == 2 && args[0] == "--app-dir" && !args[1].empty())) {
-        const std::filesystem::path folder = args.empty()
-                                                 ? qelm::viewer::programFolder()
-                                                 : std::filesystem::absolute(args[1]).lexically_normal();
+        const std::filesystem::path folder =
+            args.empty() ? qelm::viewer::programFolder() : std::filesystem::absolute(args[1]).lexically_normal();
         if (folder.empty()) {
             std::fprintf(stderr, "qelmview: the program's own folder cannot be read; give it with --app-dir DIR.\n");
             return 1;

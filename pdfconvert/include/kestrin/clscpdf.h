@@ -32,7 +32,7 @@ public:
     // Shows the batch window modally and returns once it is closed. With
     // QELM_UNATTENDED=1 it runs one batch without showing the window instead,
     // writing the status lines and the report to standard output.
-    virtual HRESULT ConvertToPDFBatch() = 0;                                                      // 7
+    virtual HRESULT ConvertToPDFBatch() = 0; // 7
     // Converts one document to a PDF at strTarFileName; a document that cannot
     // be converted leaves no file there and is no error.
     virtual HRESULT ConvertToPDFFile(std::string* strSrcFileName, std::string* strTarFileName) = 0; // 8

@@ -25,8 +25,7 @@ constexpr Oid float4Oid = 700, float8Oid = 701, numericOid = 1700;
 void ignoreNotice(void*, const char*) {}
 
 // libpq's message on one line: its line breaks and tabs become single blanks.
-std::string trimmed(const std::string& text)
-{
+std::string trimmed(const std::string& text) {
     std::string line;
     for (char c : text) {
         bool blank = c == '\n' || c == '\t' || c == ' ';
@@ -40,8 +39,7 @@ std::string trimmed(const std::string& text)
     return line;
 }
 
-void splitServer(const std::string& server, std::string& host, std::string& port)
-{
+void splitServer(const std::string& server, std::string& host, std::string& port) {
     std::string rest;
     if (!server.empty() && server.front() == '[') {
         std::size_t close = server.find(']');
@@ -65,8 +63,7 @@ void splitServer(const std::string& server, std::string& host, std::string& port
         throw AuthoringError(err::ServerNotFound, "No authoring database server is named");
 }
 
-com::Variant fieldValue(const PGresult* result, int row, int column)
-{
+com::Variant fieldValue(const PGresult* result, int row, int column) {
     if (PQgetisnull(result, row, column))
         return com::Variant::null();
     std::string text(PQgetvalue(result, row, column), PQgetlength(result, row, column));
@@ -91,8 +88,7 @@ com::Variant fieldValue(const PGresult* result, int row, int column)
     }
 }
 
-Recordset rowsOf(const PGresult* result)
-{
+Recordset rowsOf(const PGresult* result) {
     int columns = PQnfields(result);
     int count = PQntuples(result);
     std::vector<std::string> names;
@@ -107,8 +103,7 @@ Recordset rowsOf(const PGresult* result)
     return Recordset(std::move(names), std::move(rows));
 }
 
-[[noreturn]] void throwStatementError(const PGresult* result, pg_conn* session)
-{
+[[noreturn]] void throwStatementError(const PGresult* result, pg_conn* session) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     std::string message = primary ? primary : trimmed(PQerrorMessage(session));
@@ -120,8 +115,7 @@ Recordset rowsOf(const PGresult* result)
 } // namespace
 
 PostgresBackend::PostgresBackend(const std::string& server, const std::string& user, const std::string& password)
-    : m_server(server), m_user(user), m_password(password)
-{
+    : m_server(server), m_user(user), m_password(password) {
     splitServer(server, m_host, m_port);
     try {
         m_session = open("postgres");
@@ -133,26 +127,23 @@ PostgresBackend::PostgresBackend(const std::string& server, const std::string& u
     }
 }
 
-PostgresBackend::~PostgresBackend()
-{
+PostgresBackend::~PostgresBackend() {
     close();
 }
 
-void PostgresBackend::close()
-{
+void PostgresBackend::close() {
     if (m_session)
         PQfinish(m_session);
     m_session = nullptr;
     m_databaseSelected = false;
 }
 
-pg_conn* PostgresBackend::open(const std::string& database) const
-{
+pg_conn* PostgresBackend::open(const std::string& database) const {
     // Every value goes in as its own keyword: nothing from outside is parsed as a connection string.
-    std::vector<const char*> keys{"host", "user", "password", "dbname", "client_encoding", "connect_timeout",
-                                  "application_name"};
+    std::vector<const char*> keys{
+        "host", "user", "password", "dbname", "client_encoding", "connect_timeout", "application_name"};
     std::vector<const char*> values{m_host.c_str(), m_user.c_str(), m_password.c_str(), database.c_str(),
-                                    "UTF8", "30", "qelm-authoring"};
+                                    "UTF8",         "30",           "qelm-authoring"};
     if (!m_port.empty()) {
         keys.push_back("port");
         values.push_back(m_port.c_str());
@@ -177,8 +168,7 @@ pg_conn* PostgresBackend::open(const std::string& database) const
                          "Cannot connect to the authoring database server \"" + m_server + "\": " + reason);
 }
 
-void PostgresBackend::selectDatabase(const std::string& name)
-{
+void PostgresBackend::selectDatabase(const std::string& name) {
     // An empty name would be taken for the user's own database.
     if (name.empty())
         throw AuthoringError(err::CannotOpenDatabase, "Cannot open database \"\": not a database name");
@@ -188,8 +178,7 @@ void PostgresBackend::selectDatabase(const std::string& name)
     m_databaseSelected = true;
 }
 
-Recordset PostgresBackend::execute(const std::string& sql, const std::vector<com::Variant>& params)
-{
+Recordset PostgresBackend::execute(const std::string& sql, const std::vector<com::Variant>& params) {
     if (!m_databaseSelected)
         throw AuthoringError(err::NotConnected, "No authoring database is selected");
     int expected = 0;

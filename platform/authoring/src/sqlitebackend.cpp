@@ -16,16 +16,14 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-[[noreturn]] void throwStatementError(sqlite3* db)
-{
+[[noreturn]] void throwStatementError(sqlite3* db) {
     std::string message = sqlite3_errmsg(db);
     if (message.rfind("no such table", 0) == 0)
         throw AuthoringError(err::UnknownTable, "Unknown table in statement: " + message);
     throw AuthoringError(err::CommandFailed, "SQL error: " + message);
 }
 
-void bind(sqlite3_stmt* statement, int index, const com::Variant& value)
-{
+void bind(sqlite3_stmt* statement, int index, const com::Variant& value) {
     switch (value.type()) {
     case com::VarType::Empty:
     case com::VarType::Null:
@@ -53,8 +51,7 @@ void bind(sqlite3_stmt* statement, int index, const com::Variant& value)
                                                    " cannot be bound to a statement parameter");
 }
 
-com::Variant columnValue(sqlite3_stmt* statement, int column)
-{
+com::Variant columnValue(sqlite3_stmt* statement, int column) {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL:
         return com::Variant::null();
@@ -74,8 +71,7 @@ com::Variant columnValue(sqlite3_stmt* statement, int column)
 }
 
 // Whether the text left after a statement holds more than blanks and comments.
-bool hasMoreStatements(sqlite3* db, const char* tail)
-{
+bool hasMoreStatements(sqlite3* db, const char* tail) {
     sqlite3_stmt* next = nullptr;
     int rc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
     bool more = rc != SQLITE_OK || next != nullptr;
@@ -85,26 +81,22 @@ bool hasMoreStatements(sqlite3* db, const char* tail)
 
 } // namespace
 
-SqliteBackend::SqliteBackend(const std::string& folder) : m_folder(folder)
-{
+SqliteBackend::SqliteBackend(const std::string& folder) : m_folder(folder) {
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error))
         throw AuthoringError(err::ServerNotFound, "The authoring database folder \"" + folder + "\" does not exist");
 }
 
-SqliteBackend::~SqliteBackend()
-{
+SqliteBackend::~SqliteBackend() {
     close();
 }
 
-void SqliteBackend::close()
-{
+void SqliteBackend::close() {
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-void SqliteBackend::selectDatabase(const std::string& name)
-{
+void SqliteBackend::selectDatabase(const std::string& name) {
     // The name picks a file inside the folder and nothing else.
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
@@ -128,8 +120,7 @@ void SqliteBackend::selectDatabase(const std::string& name)
     m_file = file.string();
 }
 
-Recordset SqliteBackend::execute(const std::string& sql, const std::vector<com::Variant>& params)
-{
+Recordset SqliteBackend::execute(const std::string& sql, const std::vector<com::Variant>& params) {
     if (!m_db)
         throw AuthoringError(err::NotConnected, "No authoring database is selected");
     sqlite3_stmt* raw = nullptr;

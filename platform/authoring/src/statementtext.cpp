@@ -8,8 +8,7 @@ namespace qelm::authoring {
 namespace {
 
 // The index just past the quoted text or comment starting at `i`.
-std::size_t skipQuoted(const std::string& sql, std::size_t i, char close)
-{
+std::size_t skipQuoted(const std::string& sql, std::size_t i, char close) {
     for (++i; i < sql.size(); ++i) {
         if (sql[i] == close) {
             // A doubled quote stands for itself and stays inside.
@@ -22,8 +21,7 @@ std::size_t skipQuoted(const std::string& sql, std::size_t i, char close)
     return sql.size();
 }
 
-std::size_t skipComment(const std::string& sql, std::size_t i)
-{
+std::size_t skipComment(const std::string& sql, std::size_t i) {
     if (sql.compare(i, 2, "--") == 0) {
         std::size_t end = sql.find('\n', i);
         return end == std::string::npos ? sql.size() : end;
@@ -34,8 +32,7 @@ std::size_t skipComment(const std::string& sql, std::size_t i)
 
 } // namespace
 
-std::string numberedPlaceholders(const std::string& sql, int& count)
-{
+std::string numberedPlaceholders(const std::string& sql, int& count) {
     std::string out;
     out.reserve(sql.size() + 8);
     count = 0;
@@ -58,8 +55,7 @@ std::string numberedPlaceholders(const std::string& sql, int& count)
     return out;
 }
 
-std::optional<std::string> parameterText(const com::Variant& value)
-{
+std::optional<std::string> parameterText(const com::Variant& value) {
     switch (value.type()) {
     case com::VarType::Empty:
     case com::VarType::Null:
@@ -85,8 +81,7 @@ std::optional<std::string> parameterText(const com::Variant& value)
                                                    " cannot be bound to a statement parameter");
 }
 
-std::string withoutSecret(std::string text, const std::string& secret)
-{
+std::string withoutSecret(std::string text, const std::string& secret) {
     if (secret.empty())
         return text;
     for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 8))
@@ -94,8 +89,7 @@ std::string withoutSecret(std::string text, const std::string& secret)
     return text;
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
+bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

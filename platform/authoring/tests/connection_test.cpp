@@ -23,8 +23,7 @@ struct Failure {
     std::string text;
 };
 
-Failure failureOf(const std::function<void()>& action)
-{
+Failure failureOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const AuthoringError& error) {
@@ -33,20 +32,17 @@ Failure failureOf(const std::function<void()>& action)
     return {};
 }
 
-const char* nameOf(Provider provider)
-{
+const char* nameOf(Provider provider) {
     return provider == Provider::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-std::string textOf(const com::Variant& value)
-{
+std::string textOf(const com::Variant& value) {
     return value.isNull() ? "<Null>" : value.toString();
 }
 
 class AuthoringConnectionTest : public ::testing::TestWithParam<Provider> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char pattern[] = "/tmp/qelm-authoring-test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
@@ -66,16 +62,14 @@ protected:
         m_created = true;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (m_created)
             DropDatabase(m_server, user, password, m_database);
         std::error_code error;
         std::filesystem::remove_all(m_folder, error);
     }
 
-    Connection open()
-    {
+    Connection open() {
         Connection connection;
         connection.Connect(m_server, user, password);
         connection.SelectDatabase(m_database);
@@ -84,8 +78,7 @@ protected:
 
     // The sample the converter's statements run on: two home-page pairs, and
     // documents pending, converted, with "17" and with a Null source.
-    void fillSample(Connection& connection)
-    {
+    void fillSample(Connection& connection) {
         CreateAuthoringTables(connection);
         SetHomePages(connection, {{"C:\\Docs\\Capa.DOC", "I:\\arvore\\capa.pdf", "0"},
                                   {"C:\\Docs\\Conversão Índice.xls", "I:\\arvore\\indice.pdf", "1"}});
@@ -103,13 +96,12 @@ protected:
     long m_memo = 0;
 };
 
-TEST_P(AuthoringConnectionTest, ConnectChecksTheLogOnWithoutShowingThePassword)
-{
+TEST_P(AuthoringConnectionTest, ConnectChecksTheLogOnWithoutShowingThePassword) {
     struct Case {
         const char* what;
         std::string user;
         std::string password;
-        int sqlite;   // a folder has no log-on to check
+        int sqlite; // a folder has no log-on to check
         int postgres;
     };
     const Case cases[] = {
@@ -134,8 +126,7 @@ TEST_P(AuthoringConnectionTest, ConnectChecksTheLogOnWithoutShowingThePassword)
     }
 }
 
-TEST_P(AuthoringConnectionTest, ConnectToAServerThatIsNotThere)
-{
+TEST_P(AuthoringConnectionTest, ConnectToAServerThatIsNotThere) {
     const bool sqlite = GetParam() == Provider::SQLite;
     // A port nothing listens on is refused at once.
     const std::string servers[] = {sqlite ? m_folder + "/nada" : "127.0.0.1:1",
@@ -150,8 +141,7 @@ TEST_P(AuthoringConnectionTest, ConnectToAServerThatIsNotThere)
     }
 }
 
-TEST_P(AuthoringConnectionTest, SelectDatabaseOfAMissingDatabase)
-{
+TEST_P(AuthoringConnectionTest, SelectDatabaseOfAMissingDatabase) {
     Connection connection;
     EXPECT_EQ(failureOf([&] { connection.SelectDatabase(m_database); }).number, err::NotConnected);
     connection.Connect(m_server, user, password);
@@ -168,8 +158,7 @@ TEST_P(AuthoringConnectionTest, SelectDatabaseOfAMissingDatabase)
     EXPECT_EQ(connection.Execute("SELECT 1").RecordCount(), 1);
 }
 
-TEST_P(AuthoringConnectionTest, HomePagesAreReadByPosition)
-{
+TEST_P(AuthoringConnectionTest, HomePagesAreReadByPosition) {
     Connection connection = open();
     fillSample(connection);
     Recordset pages = connection.Execute("SELECT * FROM initpages");
@@ -190,8 +179,7 @@ TEST_P(AuthoringConnectionTest, HomePagesAreReadByPosition)
     EXPECT_EQ(failureOf([&] { pages.RecordCount(); }).number, err::ObjectClosed);
 }
 
-TEST_P(AuthoringConnectionTest, PendingDocumentsAreCountedAndWalked)
-{
+TEST_P(AuthoringConnectionTest, PendingDocumentsAreCountedAndWalked) {
     Connection connection = open();
     fillSample(connection);
 
@@ -240,8 +228,7 @@ TEST_P(AuthoringConnectionTest, PendingDocumentsAreCountedAndWalked)
     EXPECT_TRUE(none.Eof());
 }
 
-TEST_P(AuthoringConnectionTest, UpdateBindsValuesLiterally)
-{
+TEST_P(AuthoringConnectionTest, UpdateBindsValuesLiterally) {
     Connection connection = open();
     fillSample(connection);
     auto sourceOf = [&](long id) {
@@ -251,8 +238,7 @@ TEST_P(AuthoringConnectionTest, UpdateBindsValuesLiterally)
     };
 
     // The converter's update, with the ID bound where it is spliced between quotes.
-    Recordset update =
-        connection.Execute("Update arquivos set PDFConvert = '1' where ID=?", {std::to_string(m_memo)});
+    Recordset update = connection.Execute("Update arquivos set PDFConvert = '1' where ID=?", {std::to_string(m_memo)});
     EXPECT_EQ(update.RecordsAffected(), 1);
     EXPECT_EQ(update.RecordCount(), 0);
     Recordset count = connection.Execute("Select count(*) as xCount from arquivos WHERE PDFConvert='0'");
@@ -274,8 +260,7 @@ TEST_P(AuthoringConnectionTest, UpdateBindsValuesLiterally)
     EXPECT_EQ(connection.Execute("Update arquivos set PDFConvert = '1' where ID=?", {"999999"}).RecordsAffected(), 0);
 }
 
-TEST_P(AuthoringConnectionTest, StatementErrors)
-{
+TEST_P(AuthoringConnectionTest, StatementErrors) {
     Connection connection = open();
     fillSample(connection);
     struct Case {
@@ -302,8 +287,7 @@ TEST_P(AuthoringConnectionTest, StatementErrors)
     EXPECT_EQ(connection.Execute("Select * from arquivos").RecordCount(), 4);
 }
 
-TEST_P(AuthoringConnectionTest, DisconnectEndsTheSession)
-{
+TEST_P(AuthoringConnectionTest, DisconnectEndsTheSession) {
     Connection connection = open();
     connection.Disconnect();
     EXPECT_FALSE(connection.IsConnected());
@@ -314,8 +298,7 @@ TEST_P(AuthoringConnectionTest, DisconnectEndsTheSession)
     EXPECT_EQ(connection.Execute("SELECT 1").RecordCount(), 1);
 }
 
-TEST_P(AuthoringConnectionTest, DatabaseFileNamesTheSelectedSqliteFileOnly)
-{
+TEST_P(AuthoringConnectionTest, DatabaseFileNamesTheSelectedSqliteFileOnly) {
     Connection connection;
     connection.Connect(m_server, user, password);
     EXPECT_EQ(connection.databaseFile(), "") << "no database selected yet";
@@ -331,8 +314,7 @@ INSTANTIATE_TEST_SUITE_P(authoring, AuthoringConnectionTest, ::testing::Values(P
 
 } // namespace
 
-void PrintTo(Provider provider, std::ostream* out)
-{
+void PrintTo(Provider provider, std::ostream* out) {
     *out << nameOf(provider);
 }
 

@@ -9,8 +9,7 @@
 namespace qelm::authoring {
 namespace {
 
-TEST(AuthoringPlaceholders, OnlyOutsideQuotesAndComments)
-{
+TEST(AuthoringPlaceholders, OnlyOutsideQuotesAndComments) {
     struct Case {
         const char* sql;
         const char* expected;
@@ -20,11 +19,11 @@ TEST(AuthoringPlaceholders, OnlyOutsideQuotesAndComments)
         {"Update arquivos set PDFConvert = '1' where ID=?", "Update arquivos set PDFConvert = '1' where ID=$1", 1},
         {"SELECT ?, ?,?", "SELECT $1, $2,$3", 3},
         {"SELECT '?', ?", "SELECT '?', $1", 1},
-        {"SELECT 'it''s ?', ?", "SELECT 'it''s ?', $1", 1},    // a doubled quote stays inside the literal
+        {"SELECT 'it''s ?', ?", "SELECT 'it''s ?', $1", 1}, // a doubled quote stays inside the literal
         {"SELECT \"a?\" FROM t WHERE x = ?", "SELECT \"a?\" FROM t WHERE x = $1", 1},
         {"SELECT ? -- why?\n, ?", "SELECT $1 -- why?\n, $2", 2},
         {"SELECT /* ? */ ?", "SELECT /* ? */ $1", 1},
-        {"SELECT 'open ?", "SELECT 'open ?", 0},               // an open literal runs to the end
+        {"SELECT 'open ?", "SELECT 'open ?", 0}, // an open literal runs to the end
         {"Select * from arquivos WHERE PDFConvert='0'", "Select * from arquivos WHERE PDFConvert='0'", 0},
     };
     for (const Case& c : cases) {
@@ -34,8 +33,7 @@ TEST(AuthoringPlaceholders, OnlyOutsideQuotesAndComments)
     }
 }
 
-TEST(AuthoringParameterText, ValuesAsPostgresReadsThem)
-{
+TEST(AuthoringParameterText, ValuesAsPostgresReadsThem) {
     EXPECT_EQ(parameterText(com::Variant(std::int32_t(-42))), "-42");
     EXPECT_EQ(parameterText(com::Variant(std::int16_t(7))), "7");
     EXPECT_EQ(parameterText(com::Variant(true)), "-1");
@@ -52,8 +50,7 @@ TEST(AuthoringParameterText, ValuesAsPostgresReadsThem)
     }
 }
 
-TEST(AuthoringSecrets, BlanksEveryOccurrence)
-{
+TEST(AuthoringSecrets, BlanksEveryOccurrence) {
     EXPECT_EQ(withoutSecret("pw tavrok and tavrok.", "tavrok"), "pw ******** and ********.");
     EXPECT_EQ(withoutSecret("nothing here", ""), "nothing here");
 }

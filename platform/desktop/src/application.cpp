@@ -40,9 +40,13 @@ std::vector<std::string> platformNames(std::string_view value) {
 // QApplication get a runtime folder too, without asking.
 [[maybe_unused]] const bool runtimeFolderAtLoad = (ensureRuntimeFolder(), true);
 
-std::string_view nameOf(std::string_view entry) { return entry.substr(0, entry.find(':')); }
+std::string_view nameOf(std::string_view entry) {
+    return entry.substr(0, entry.find(':'));
+}
 
-bool isHeadless(std::string_view name) { return name == "offscreen" || name == "minimal"; }
+bool isHeadless(std::string_view name) {
+    return name == "offscreen" || name == "minimal";
+}
 
 // Whether a platform can show windows to a person here. Framebuffer and remote
 // platforms (eglfs, linuxfb, vnc, ...) need no display variable.

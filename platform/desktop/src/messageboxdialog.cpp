@@ -28,7 +28,7 @@ QMessageBox::Icon qtIcon(Icon icon) {
 
 struct ButtonSet {
     QMessageBox::StandardButton positive;
-    QMessageBox::StandardButton negative;   // NoButton when the box has one button
+    QMessageBox::StandardButton negative; // NoButton when the box has one button
 };
 
 ButtonSet buttonSet(Buttons buttons) {

@@ -12,7 +12,9 @@ namespace qelm::desktop {
 
 namespace {
 
-bool hasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool hasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 } // namespace
 

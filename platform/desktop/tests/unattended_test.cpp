@@ -3,8 +3,8 @@
 #include <desktop/screen.h>
 #include <shell/process.h>
 
-#include <testsupport/stderrcapture.h>
 #include "testenv.h"
+#include <testsupport/stderrcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ namespace qelm::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using shell::test::ScopedEnv;
 using qelm::testing::StderrCapture;
+using shell::test::ScopedEnv;
 using Value = std::optional<std::string>;
 
 const Value kUnset = std::nullopt;
@@ -78,8 +78,8 @@ TEST_F(DesktopUnattended, DecisionFollowsTheEnvironmentWhenThereIsNoApplication)
         ScopedEnv display("DISPLAY", c.display);
         ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(isUnattended(), c.expected)
-            << "QELM_UNATTENDED=" << c.unattended.value_or("(unset)") << " QT_QPA_PLATFORM="
-            << c.platform.value_or("(unset)") << " DISPLAY=" << c.display.value_or("(unset)")
+            << "QELM_UNATTENDED=" << c.unattended.value_or("(unset)")
+            << " QT_QPA_PLATFORM=" << c.platform.value_or("(unset)") << " DISPLAY=" << c.display.value_or("(unset)")
             << " WAYLAND_DISPLAY=" << c.wayland.value_or("(unset)");
     }
 }
@@ -121,19 +121,19 @@ TEST_F(DesktopUnattended, AnswerFollowsQelmAnswerForEachButtonSet) {
         Answer expected;
     };
     const Case cases[] = {
-        {Buttons::Ok, kUnset, Answer::Ok},          {Buttons::Ok, "yes", Answer::Ok},
-        {Buttons::Ok, "no", Answer::Ok},            {Buttons::OkCancel, kUnset, Answer::Ok},
-        {Buttons::OkCancel, "yes", Answer::Ok},     {Buttons::OkCancel, "no", Answer::Cancel},
-        {Buttons::OkCancel, "NO", Answer::Cancel},  {Buttons::YesNo, kUnset, Answer::Yes},
-        {Buttons::YesNo, "yes", Answer::Yes},       {Buttons::YesNo, "no", Answer::No},
-        {Buttons::YesNo, "No", Answer::No},         {Buttons::YesNo, "", Answer::Yes},
+        {Buttons::Ok, kUnset, Answer::Ok},         {Buttons::Ok, "yes", Answer::Ok},
+        {Buttons::Ok, "no", Answer::Ok},           {Buttons::OkCancel, kUnset, Answer::Ok},
+        {Buttons::OkCancel, "yes", Answer::Ok},    {Buttons::OkCancel, "no", Answer::Cancel},
+        {Buttons::OkCancel, "NO", Answer::Cancel}, {Buttons::YesNo, kUnset, Answer::Yes},
+        {Buttons::YesNo, "yes", Answer::Yes},      {Buttons::YesNo, "no", Answer::No},
+        {Buttons::YesNo, "No", Answer::No},        {Buttons::YesNo, "", Answer::Yes},
     };
     for (const Case& c : cases) {
         ScopedEnv answer("QELM_ANSWER", c.answer);
         StderrCapture capture;
         const Answer got = messageBox("Deseja Instalar-lo Agora?", c.buttons, Icon::Question, "Aviso ao Usuário");
-        EXPECT_EQ(got, c.expected) << "buttons " << static_cast<int>(c.buttons) << " QELM_ANSWER="
-                                   << c.answer.value_or("(unset)");
+        EXPECT_EQ(got, c.expected) << "buttons " << static_cast<int>(c.buttons)
+                                   << " QELM_ANSWER=" << c.answer.value_or("(unset)");
         EXPECT_EQ(capture.text(), "[Aviso ao Usuário] Deseja Instalar-lo Agora?\n");
     }
 }
@@ -274,7 +274,7 @@ TEST_F(DesktopApplication, HeadlessPlatformIsChosenWhenThereIsNoDisplayToShowOn)
         {kUnset, kUnset, kUnset, "offscreen"},
         {"xcb", kUnset, kUnset, "offscreen"},
         {"wayland", kUnset, kUnset, "offscreen"},
-        {kUnset, unusedDisplay(), kUnset, "offscreen"},  // a display nobody serves
+        {kUnset, unusedDisplay(), kUnset, "offscreen"}, // a display nobody serves
         {"offscreen", ":0", kUnset, "offscreen"},
         {"minimal", kUnset, kUnset, "minimal"},
     };

@@ -2,8 +2,8 @@
 #include <desktop/screen.h>
 
 #include "messageboxdialog.h"
-#include <testsupport/stderrcapture.h>
 #include "testenv.h"
+#include <testsupport/stderrcapture.h>
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,27 @@ TEST_F(DesktopMessageBoxDialog, StyleGivesIconButtonsAndPortugueseTexts) {
         Buttons buttons;
         Icon icon;
         QMessageBox::Icon qtIcon;
-        std::vector<std::pair<QMessageBox::StandardButton, QString>> shown;   // the default first
+        std::vector<std::pair<QMessageBox::StandardButton, QString>> shown; // the default first
         QMessageBox::StandardButton escape;
     };
     const Case cases[] = {
         {Buttons::Ok, Icon::Critical, QMessageBox::Critical, {{QMessageBox::Ok, "OK"}}, QMessageBox::Ok},
         {Buttons::Ok, Icon::None, QMessageBox::NoIcon, {{QMessageBox::Ok, "OK"}}, QMessageBox::Ok},
-        {Buttons::OkCancel, Icon::Exclamation, QMessageBox::Warning,
-         {{QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"}}, QMessageBox::Cancel},
-        {Buttons::YesNo, Icon::Question, QMessageBox::Question,
-         {{QMessageBox::Yes, "&Sim"}, {QMessageBox::No, QString::fromUtf8("&Não")}}, QMessageBox::No},
-        {Buttons::YesNo, Icon::Information, QMessageBox::Information,
-         {{QMessageBox::Yes, "&Sim"}, {QMessageBox::No, QString::fromUtf8("&Não")}}, QMessageBox::No},
+        {Buttons::OkCancel,
+         Icon::Exclamation,
+         QMessageBox::Warning,
+         {{QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"}},
+         QMessageBox::Cancel},
+        {Buttons::YesNo,
+         Icon::Question,
+         QMessageBox::Question,
+         {{QMessageBox::Yes, "&Sim"}, {QMessageBox::No, QString::fromUtf8("&Não")}},
+         QMessageBox::No},
+        {Buttons::YesNo,
+         Icon::Information,
+         QMessageBox::Information,
+         {{QMessageBox::Yes, "&Sim"}, {QMessageBox::No, QString::fromUtf8("&Não")}},
+         QMessageBox::No},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.buttons) + static_cast<int>(c.icon));

@@ -43,7 +43,7 @@ bool run(std::vector<std::string> argv) {
 
 struct Batch {
     fs::path folder;
-    std::string profile;   // soffice's own profile, warmed once and shared by its runs
+    std::string profile; // soffice's own profile, warmed once and shared by its runs
     std::vector<fs::path> documents;
     std::string error;
 };
@@ -63,10 +63,10 @@ Batch& batch() {
         std::string pattern = (fs::temp_directory_path() / "qelm-office-bench-XXXXXX").string();
         result.folder = ::mkdtemp(pattern.data());
         result.profile = "-env:UserInstallation=file://" + (result.folder / "profile").string();
-        std::vector<std::string> texts{"soffice", result.profile, "--headless", "--convert-to", "doc:MS Word 97",
-                                       "--outdir", result.folder.string()};
-        std::vector<std::string> sheets{"soffice", result.profile, "--headless", "--convert-to", "xls",
-                                        "--outdir", result.folder.string()};
+        std::vector<std::string> texts{"soffice",        result.profile, "--headless",          "--convert-to",
+                                       "doc:MS Word 97", "--outdir",     result.folder.string()};
+        std::vector<std::string> sheets{"soffice", result.profile, "--headless",          "--convert-to",
+                                        "xls",     "--outdir",     result.folder.string()};
         const int size = batchSize();
         for (int i = 0; i < size; ++i) {
             const std::string name = "document" + std::to_string(i);

@@ -11,7 +11,9 @@ void ExcelWorkbook::PrintOut(const std::string& activePrinter) {
     owner.print(number(), Name(), owner.activePrinter());
 }
 
-void ExcelWorkbook::Close(bool) { closeDocument(); }
+void ExcelWorkbook::Close(bool) {
+    closeDocument();
+}
 
 std::shared_ptr<ExcelWorkbook> ExcelWorkbooks::Open(const std::string& filename) {
     OfficeSession& session = m_application.session();
@@ -20,7 +22,9 @@ std::shared_ptr<ExcelWorkbook> ExcelWorkbooks::Open(const std::string& filename)
         std::make_shared<ExcelWorkbook>(m_application.sharedSession(), number, filename));
 }
 
-int ExcelWorkbooks::Count() { return m_application.m_workbooks.count(); }
+int ExcelWorkbooks::Count() {
+    return m_application.m_workbooks.count();
+}
 
 std::shared_ptr<ExcelWorkbook> ExcelApplication::ActiveWorkbook() {
     checkAvailable();

@@ -4,7 +4,9 @@
 
 namespace qelm::office {
 
-void OfficeApplication::Quit() { m_session->worker().quit(); }
+void OfficeApplication::Quit() {
+    m_session->worker().quit();
+}
 
 void OfficeApplication::checkAvailable() const {
     if (m_session->worker().lost())

@@ -34,7 +34,9 @@ std::filesystem::path pdfOutputFolder() {
 PdfPrinter::PdfPrinter(std::filesystem::path outputFolder)
     : m_outputFolder(outputFolder.empty() ? pdfOutputFolder() : std::move(outputFolder)) {}
 
-bool PdfPrinter::isPdfPrinter(const std::string& printerName) { return lower(printerName) == lower(kPdfPrinterName); }
+bool PdfPrinter::isPdfPrinter(const std::string& printerName) {
+    return lower(printerName) == lower(kPdfPrinterName);
+}
 
 std::string PdfPrinter::outputName(const std::string& jobTitle, const std::string& extension) {
     const std::size_t dot = jobTitle.rfind('.');

@@ -19,8 +19,8 @@ void PdfSettings::setPublishRange(int range) {
 }
 
 std::string PdfSettings::exportOptions() const {
-    std::string options = "{" + flag("EmbedStandardFonts", m_embedBaseFonts) + "," +
-                          flag("ExportBookmarks", m_bookmarks);
+    std::string options =
+        "{" + flag("EmbedStandardFonts", m_embedBaseFonts) + "," + flag("ExportBookmarks", m_bookmarks);
     if (m_publishRange == kPdfCurrentPage)
         options += ",\"PageRange\":{\"type\":\"string\",\"value\":\"1\"}";
     return options + "}";

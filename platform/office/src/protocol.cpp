@@ -122,7 +122,9 @@ int millisecondsUntil(const std::optional<std::chrono::steady_clock::time_point>
 
 } // namespace
 
-bool Channel::send(const Message& message) { return writeAll(m_writeFd, encode(message)); }
+bool Channel::send(const Message& message) {
+    return writeAll(m_writeFd, encode(message));
+}
 
 ReceiveStatus Channel::receive(Message& message, std::optional<std::chrono::steady_clock::time_point> deadline) {
     for (;;) {

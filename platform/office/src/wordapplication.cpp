@@ -9,7 +9,9 @@ void WordDocument::PrintOut() {
     owner.print(number(), "Microsoft Word - " + Name(), owner.activePrinter());
 }
 
-void WordDocument::Close(int) { closeDocument(); }
+void WordDocument::Close(int) {
+    closeDocument();
+}
 
 std::shared_ptr<WordDocument> WordDocuments::Open(const std::string& fileName) {
     OfficeSession& session = m_application.session();
@@ -18,7 +20,9 @@ std::shared_ptr<WordDocument> WordDocuments::Open(const std::string& fileName) {
         std::make_shared<WordDocument>(m_application.sharedSession(), number, fileName));
 }
 
-int WordDocuments::Count() { return m_application.m_documents.count(); }
+int WordDocuments::Count() {
+    return m_application.m_documents.count();
+}
 
 std::shared_ptr<WordDocument> WordApplication::ActiveDocument() {
     checkAvailable();

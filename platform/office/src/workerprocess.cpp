@@ -103,8 +103,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::start(const std::string& program, 
         posix_spawn_file_actions_adddup2(&plan.actions, STDERR_FILENO, STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&plan.actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(&plan.actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     // Its own process group, so that a hung worker is ended together with anything it started.
     posix_spawnattr_setpgroup(&plan.attributes, 0);

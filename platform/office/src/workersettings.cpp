@@ -38,9 +38,13 @@ std::chrono::milliseconds secondsFrom(const char* name) {
 
 } // namespace
 
-std::chrono::milliseconds WorkerSettings::defaultCallTimeout() { return secondsFrom("QELM_OFFICE_TIMEOUT"); }
+std::chrono::milliseconds WorkerSettings::defaultCallTimeout() {
+    return secondsFrom("QELM_OFFICE_TIMEOUT");
+}
 
-std::chrono::milliseconds WorkerSettings::defaultStartTimeout() { return secondsFrom("QELM_OFFICE_START_TIMEOUT"); }
+std::chrono::milliseconds WorkerSettings::defaultStartTimeout() {
+    return secondsFrom("QELM_OFFICE_START_TIMEOUT");
+}
 
 std::string WorkerSettings::defaultInstallPath() {
     if (const char* path = std::getenv("QELM_LIBREOFFICE_PATH"); path && *path)

@@ -16,8 +16,7 @@ protected:
     ApplicationOptions options() const { return ApplicationOptions{fakeWorker(), outFolder(), nullptr}; }
     std::filesystem::path outFolder() const { return root() / "acrobat" / "PDF Output"; }
 
-    template <class Call>
-    static int errorOf(Call&& call) {
+    template <class Call> static int errorOf(Call&& call) {
         try {
             call();
         } catch (const OfficeError& error) {
@@ -89,15 +88,17 @@ TEST_F(OfficeApplicationsTest, OnlyThePdfPrinterPrints) {
         std::string printer;
         bool prints;
     };
-    const Case cases[] = {{"Acrobat Distiller", true}, {"acrobat distiller", true}, {"", false},
-                          {"HP LaserJet 4", false}, {"Acrobat Distiller on LPT1:", false}};
+    const Case cases[] = {{"Acrobat Distiller", true},
+                          {"acrobat distiller", true},
+                          {"", false},
+                          {"HP LaserJet 4", false},
+                          {"Acrobat Distiller on LPT1:", false}};
     WordApplication word(options());
     word.Documents().Open(writeFile("carta.doc", "c").string());
     for (const Case& c : cases) {
         std::filesystem::remove_all(outFolder());
         word.setActivePrinter(c.printer);
-        EXPECT_EQ(errorOf([&] { word.ActiveDocument()->PrintOut(); }), c.prints ? 0 : kApplicationError)
-            << c.printer;
+        EXPECT_EQ(errorOf([&] { word.ActiveDocument()->PrintOut(); }), c.prints ? 0 : kApplicationError) << c.printer;
         EXPECT_EQ(std::filesystem::exists(outFolder() / "Microsoft Word - carta.pdf"), c.prints) << c.printer;
     }
     ExcelApplication excel(options());
@@ -161,8 +162,8 @@ TEST_F(OfficeApplicationsTest, DrawingPublishesToTheGivenFileWithItsSettings) {
     EXPECT_NE(written.find("\"ExportBookmarks\":{\"type\":\"boolean\",\"value\":\"true\"}"), std::string::npos);
     EXPECT_EQ(written.find("PageRange"), std::string::npos);
     EXPECT_EQ(namesIn(target.parent_path()), std::vector<std::string>{"drawing.pdf"});
-    EXPECT_FALSE(std::filesystem::exists(outFolder()));   // publishing is not printing: no log
-    EXPECT_EQ(draw.DocumentCount(), 1);                   // the drawing stays open
+    EXPECT_FALSE(std::filesystem::exists(outFolder())); // publishing is not printing: no log
+    EXPECT_EQ(draw.DocumentCount(), 1);                 // the drawing stays open
 
     EXPECT_EQ(errorOf([&] { draw.ActiveDocument()->PDFSettings().setPublishRange(3); }), kInvalidArgument);
     EXPECT_EQ(errorOf([&] { draw.ActiveDocument()->PublishToPDF((folder() / "nowhere" / "x.pdf").string()); }),
@@ -173,9 +174,8 @@ TEST(OfficePdfSettingsTest, ThePageRangeLimitsTheExportToTheCurrentPage) {
     PdfSettings settings;
     EXPECT_NE(settings.exportOptions().find("\"PageRange\":{\"type\":\"string\",\"value\":\"1\"}"), std::string::npos);
     settings.setPublishRange(kPdfWholeDocument);
-    EXPECT_EQ(settings.exportOptions(),
-              "{\"EmbedStandardFonts\":{\"type\":\"boolean\",\"value\":\"false\"},"
-              "\"ExportBookmarks\":{\"type\":\"boolean\",\"value\":\"false\"}}");
+    EXPECT_EQ(settings.exportOptions(), "{\"EmbedStandardFonts\":{\"type\":\"boolean\",\"value\":\"false\"},"
+                                        "\"ExportBookmarks\":{\"type\":\"boolean\",\"value\":\"false\"}}");
 }
 
 TEST(OfficePdfPrinterTest, OutputNamesReplaceTheJobsExtension) {

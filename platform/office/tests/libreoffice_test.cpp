@@ -94,7 +94,7 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(made / "profile", ignored);
         if (written)
-            std::filesystem::rename(made, ready, ignored);   // another test process may have been first
+            std::filesystem::rename(made, ready, ignored); // another test process may have been first
         std::filesystem::remove_all(made, ignored);
         return written && std::filesystem::exists(ready / "PLANILHA.xls") ? ready : std::filesystem::path();
     }
@@ -135,7 +135,7 @@ TEST_F(OfficeLibreOfficeTest, WordAndExcelPrintWholePdfsThenTheirLogs) {
     excel.Workbooks().Open(document("PLANILHA.xls"));
     excel.ActiveWorkbook()->PrintOut("Acrobat Distiller");
     excel.ActiveWorkbook()->Close(false);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");   // the office's chatter never reaches ours
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), ""); // the office's chatter never reaches ours
 
     const std::string wordPdf = "Microsoft Word - memorial descritivo ç.pdf";
     EXPECT_EQ(watch.appeared(), (std::vector<std::string>{wordPdf, "Microsoft Word - memorial descritivo ç.log",

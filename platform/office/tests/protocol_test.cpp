@@ -1,5 +1,5 @@
-#include "fileurl.h"
 #include "faultplan.h"
+#include "fileurl.h"
 #include "protocol.h"
 
 #include <office/pdffile.h>
@@ -83,8 +83,8 @@ TEST(OfficeProtocolTest, ChannelReportsSilenceAndAVanishedPeer) {
 }
 
 TEST(OfficePdfFileTest, OnlyAWholePdfCounts) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("qelm-pdf-" + std::to_string(::getpid()) + ".pdf");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qelm-pdf-" + std::to_string(::getpid()) + ".pdf");
     const std::string padding(3000, 'x');
     const std::pair<std::string, bool> cases[] = {
         {"%PDF-1.4\nbody\n%%EOF", true},
@@ -92,7 +92,7 @@ TEST(OfficePdfFileTest, OnlyAWholePdfCounts) {
         {"%PDF-1.4\nbody\n%%EOF \n\n", true},
         {"%PDF-1.4\n" + padding + "\n%%EOF\n", true},
         {"%PDF-1.4\nbody cut short", false},
-        {"%PDF-1.4\n%%EOF\n" + padding, false},   // an end marker inside, not at the end
+        {"%PDF-1.4\n%%EOF\n" + padding, false}, // an end marker inside, not at the end
         {"PDF-1.4\n%%EOF\n", false},
         {"", false},
     };

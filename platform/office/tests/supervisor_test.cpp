@@ -12,14 +12,16 @@ namespace {
 
 struct RunCase {
     std::string name;
-    std::vector<std::string> switches;   // for the fake worker
-    std::string environmentFault;        // QELM_OFFICE_FAULT, or empty
+    std::vector<std::string> switches; // for the fake worker
+    std::string environmentFault;      // QELM_OFFICE_FAULT, or empty
     std::chrono::milliseconds timeout{20000};
-    int failingDocument = -1;            // which of the three documents fails, -1: none
+    int failingDocument = -1; // which of the three documents fails, -1: none
     int errorNumber = 0;
 };
 
-void PrintTo(const RunCase& run, std::ostream* out) { *out << run.name; }
+void PrintTo(const RunCase& run, std::ostream* out) {
+    *out << run.name;
+}
 
 struct Failure {
     int document = -1;
@@ -106,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // load, save, close of the first document, load of the second; dies printing it.
         RunCase{"DiesMidRun", {"--die-after", "4"}, "", std::chrono::milliseconds(20000), 1, kServerUnavailable},
         RunCase{"DiesByEnvironment", {}, "die-after:1", std::chrono::milliseconds(20000), 0, kServerUnavailable},
-        RunCase{"HangsPastTheBound", {"--hang-after", "3"}, "", std::chrono::milliseconds(400), 1,
-                kServerUnavailable},
+        RunCase{"HangsPastTheBound", {"--hang-after", "3"}, "", std::chrono::milliseconds(400), 1, kServerUnavailable},
         RunCase{"HangsByEnvironment", {}, "hang-after:0", std::chrono::milliseconds(400), 0, kServerUnavailable},
         RunCase{"FailsToLoad", {"--fail-load", "bad"}, "", std::chrono::milliseconds(20000), 1, kApplicationError}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
@@ -183,7 +184,7 @@ TEST_F(OfficeSupervisorTest, QuitEndsTheWorkerAndRemovesItsFolder) {
     WorkerSupervisor worker(fakeWorker());
     worker.ping();
     const pid_t pid = worker.workerPid();
-    EXPECT_EQ(namesIn(tmp()).size(), 1u);   // the worker's private folder
+    EXPECT_EQ(namesIn(tmp()).size(), 1u); // the worker's private folder
     worker.quit();
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_TRUE(namesIn(tmp()).empty());

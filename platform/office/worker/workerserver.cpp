@@ -7,9 +7,13 @@ namespace qelm::office::worker {
 
 namespace {
 
-protocol::Message failed(const std::string& why) { return {"error", why.empty() ? "unknown failure" : why}; }
+protocol::Message failed(const std::string& why) {
+    return {"error", why.empty() ? "unknown failure" : why};
+}
 
-bool isDocumentRequest(const std::string& verb) { return verb == "load" || verb == "saveAsPdf" || verb == "close"; }
+bool isDocumentRequest(const std::string& verb) {
+    return verb == "load" || verb == "saveAsPdf" || verb == "close";
+}
 
 } // namespace
 
@@ -18,7 +22,7 @@ int WorkerServer::run() {
         protocol::Message request;
         const protocol::ReceiveStatus status = m_channel.receive(request);
         if (status == protocol::ReceiveStatus::Closed)
-            return 0;   // the supervisor is gone: nothing is left to answer
+            return 0; // the supervisor is gone: nothing is left to answer
         if (status != protocol::ReceiveStatus::Message)
             return 3;
         if (!request.empty() && request[0] == "quit") {

@@ -26,9 +26,13 @@ std::filesystem::path created(const std::filesystem::path& folder) {
 
 } // namespace
 
-std::filesystem::path rootFolder() { return created(configuredRoot()); }
+std::filesystem::path rootFolder() {
+    return created(configuredRoot());
+}
 
-std::filesystem::path windowsFolder() { return rootFolder(); }
+std::filesystem::path windowsFolder() {
+    return rootFolder();
+}
 
 std::filesystem::path systemFolder() {
     std::filesystem::path root = rootFolder();

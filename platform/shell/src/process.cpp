@@ -5,8 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -98,8 +98,8 @@ void reapInBackground(pid_t pid) {
 
 } // namespace
 
-ProcessResult startProgram(const std::string& program, const std::vector<std::string>& arguments,
-                           WindowStyle style, bool wait) {
+ProcessResult startProgram(const std::string& program, const std::vector<std::string>& arguments, WindowStyle style,
+                           bool wait) {
     ProcessResult result;
     if (program.empty()) {
         result.error = "cannot start a program without a name";

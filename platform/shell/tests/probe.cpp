@@ -38,8 +38,8 @@ int writeEnvironment(const char* out, int count, char** names) {
 int writeStdin(const char* out) {
     struct stat input {};
     struct stat null {};
-    const bool isNull = fstat(STDIN_FILENO, &input) == 0 && stat("/dev/null", &null) == 0 &&
-                        S_ISCHR(input.st_mode) && input.st_rdev == null.st_rdev;
+    const bool isNull = fstat(STDIN_FILENO, &input) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(input.st_mode) &&
+                        input.st_rdev == null.st_rdev;
     std::ofstream file(out, std::ios::binary);
     file << (isNull ? "null" : "other");
     return file ? 0 : 3;

@@ -52,7 +52,9 @@ bool waitUntil(const std::function<bool()>& condition) {
 }
 
 // A zombie keeps its /proc entry until its parent reaps it.
-bool processGone(int pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
+bool processGone(int pid) {
+    return !fs::exists("/proc/" + std::to_string(pid));
+}
 
 class ShellProcess : public ::testing::Test {
 protected:
@@ -72,9 +74,26 @@ protected:
 
 TEST_F(ShellProcess, ArgumentsArriveExactlyAsGivenWithNothingInterpreted) {
     const std::vector<std::string> arguments = {
-        "two words", "\"double quoted\"", "'single quoted'", "$HOME", "${PATH}", "a;b", "a && b", "`id`",
-        "$(id)", "*", "~", "back\\slash", "", "line\nbreak", "tab\there", "> redirect", "| pipe", "ação €",
-        "/s", "-r",
+        "two words",
+        "\"double quoted\"",
+        "'single quoted'",
+        "$HOME",
+        "${PATH}",
+        "a;b",
+        "a && b",
+        "`id`",
+        "$(id)",
+        "*",
+        "~",
+        "back\\slash",
+        "",
+        "line\nbreak",
+        "tab\there",
+        "> redirect",
+        "| pipe",
+        "ação €",
+        "/s",
+        "-r",
     };
     EXPECT_EQ(probe("argv", arguments), arguments);
 }
@@ -85,8 +104,12 @@ TEST_F(ShellProcess, ExitCodeAndSignalAreReportedWhenWaiting) {
         int exitCode;
     };
     const Case cases[] = {
-        {"exit", "0", 0},   {"exit", "1", 1},   {"exit", "42", 42}, {"exit", "255", 255},
-        {"signal", std::to_string(SIGTERM), 128 + SIGTERM}, {"signal", std::to_string(SIGKILL), 128 + SIGKILL},
+        {"exit", "0", 0},
+        {"exit", "1", 1},
+        {"exit", "42", 42},
+        {"exit", "255", 255},
+        {"signal", std::to_string(SIGTERM), 128 + SIGTERM},
+        {"signal", std::to_string(SIGKILL), 128 + SIGKILL},
     };
     for (const Case& c : cases) {
         const ProcessResult result = startProgram(kProbe, {c.mode, c.value}, WindowStyle::Hidden, true);

@@ -71,45 +71,46 @@ public:
 
     // Database building.
     virtual HRESULT AddItemArray(VariantArray* aList, std::string* cName, std::int16_t* nType, std::int16_t* nLeng,
-                                 Variant* cMens) = 0;                                                       // 7
-    virtual HRESULT CreateMDBFile(std::string* cNewNameDataBase, std::int32_t* result) = 0;                 // 8
+                                 Variant* cMens) = 0;                                       // 7
+    virtual HRESULT CreateMDBFile(std::string* cNewNameDataBase, std::int32_t* result) = 0; // 8
     virtual HRESULT CreateTable(dao::Database* db, VariantArray* aList, std::string* cNameTable,
-                                Variant* aListIndex) = 0;                                                   // 9
-    virtual HRESULT VerTableExist(std::string* cNameTable, dao::Database* db, VARIANT_BOOL* result) = 0;    // 10
+                                Variant* aListIndex) = 0;                                                     // 9
+    virtual HRESULT VerTableExist(std::string* cNameTable, dao::Database* db, VARIANT_BOOL* result) = 0;      // 10
     virtual HRESULT VerIndexTableExist(std::string* cNameIndex, dao::TableDef* db, VARIANT_BOOL* result) = 0; // 11
-    virtual HRESULT VerFieldTable(dao::TableDef* tb, std::string* cNameField, VARIANT_BOOL* result) = 0;    // 12
-    virtual HRESULT ConvIntFieldToText(std::int16_t* nType, std::string* result) = 0;                       // 13
-    virtual HRESULT FieldTypeMysqlToMDB(std::int16_t* nType, std::int16_t* result) = 0;                     // 14
+    virtual HRESULT VerFieldTable(dao::TableDef* tb, std::string* cNameField, VARIANT_BOOL* result) = 0;      // 12
+    virtual HRESULT ConvIntFieldToText(std::int16_t* nType, std::string* result) = 0;                         // 13
+    virtual HRESULT FieldTypeMysqlToMDB(std::int16_t* nType, std::int16_t* result) = 0;                       // 14
     // Files and messages.
-    virtual HRESULT FileExist(std::string* cFile, VARIANT_BOOL* result) = 0;                                // 15
-    virtual HRESULT EraseFile(std::string* cNameFileKill, VARIANT_BOOL* result) = 0;                        // 16
-    virtual HRESULT ShowErrorMessage(std::int32_t* nErr) = 0;                                               // 17
+    virtual HRESULT FileExist(std::string* cFile, VARIANT_BOOL* result) = 0;         // 15
+    virtual HRESULT EraseFile(std::string* cNameFileKill, VARIANT_BOOL* result) = 0; // 16
+    virtual HRESULT ShowErrorMessage(std::int32_t* nErr) = 0;                        // 17
     // Folders and paths.
-    virtual HRESULT AddDirSep(std::string* strPathName, std::string* result) = 0;                           // 18
-    virtual HRESULT StripDirSep(std::string* strPathName, std::string* result) = 0;                         // 19
-    virtual HRESULT GetWindowsDir(std::string* result) = 0;                                                 // 20
-    virtual HRESULT GetWindowsSysDir(std::string* result) = 0;                                              // 21
-    virtual HRESULT StripTerminator(std::string strString, std::string* result) = 0;                        // 22
-    virtual HRESULT StripFileName(std::string* rsFileName, std::string* result) = 0;                        // 23
-    virtual HRESULT StripPathFile(std::string* rsFileName, std::string* result) = 0;                        // 24
+    virtual HRESULT AddDirSep(std::string* strPathName, std::string* result) = 0;    // 18
+    virtual HRESULT StripDirSep(std::string* strPathName, std::string* result) = 0;  // 19
+    virtual HRESULT GetWindowsDir(std::string* result) = 0;                          // 20
+    virtual HRESULT GetWindowsSysDir(std::string* result) = 0;                       // 21
+    virtual HRESULT StripTerminator(std::string strString, std::string* result) = 0; // 22
+    virtual HRESULT StripFileName(std::string* rsFileName, std::string* result) = 0; // 23
+    virtual HRESULT StripPathFile(std::string* rsFileName, std::string* result) = 0; // 24
     // Windows and waits.
-    virtual HRESULT FormOnTop(IDispatch** frmObj, VARIANT_BOOL* TopMost) = 0;                                // 25
-    virtual HRESULT LoadSplash(Variant sCaption) = 0;                                                       // 26
-    virtual HRESULT unLoadSplash() = 0;                                                                     // 27
-    virtual HRESULT SplashRefresh() = 0;                                                                    // 28
-    virtual HRESULT SplashMessage(Variant sCaption) = 0;                                                    // 29
-    virtual HRESULT Inkey(double* nWhile, std::int16_t* lDoEvents, double* result) = 0;                     // 30
+    virtual HRESULT FormOnTop(IDispatch** frmObj, VARIANT_BOOL* TopMost) = 0;           // 25
+    virtual HRESULT LoadSplash(Variant sCaption) = 0;                                   // 26
+    virtual HRESULT unLoadSplash() = 0;                                                 // 27
+    virtual HRESULT SplashRefresh() = 0;                                                // 28
+    virtual HRESULT SplashMessage(Variant sCaption) = 0;                                // 29
+    virtual HRESULT Inkey(double* nWhile, std::int16_t* lDoEvents, double* result) = 0; // 30
     // Registry.
-    virtual HRESULT ReadRegistry(std::int32_t Group, std::string Section, std::string key, std::string* result) = 0; // 31
+    virtual HRESULT ReadRegistry(std::int32_t Group, std::string Section, std::string key,
+                                 std::string* result) = 0; // 31
     virtual HRESULT WriteRegistry(std::int32_t Group, std::string Section, std::string key, InTypes ValType,
-                                  Variant Value) = 0;                                                       // 32
+                                  Variant Value) = 0; // 32
     virtual HRESULT ReadRegistryGetSubkey(std::int32_t Group, std::string Section, std::int32_t* Idx,
-                                          std::string* result) = 0;                                         // 33
+                                          std::string* result) = 0; // 33
     virtual HRESULT ReadRegistryGetAll(std::int32_t Group, std::string Section, std::int32_t* Idx,
-                                       Variant* result) = 0;                                                // 34
-    virtual HRESULT DeleteSubkey(std::int32_t Group, std::string Section, std::string* result) = 0;         // 35
+                                       Variant* result) = 0;                                        // 34
+    virtual HRESULT DeleteSubkey(std::int32_t Group, std::string Section, std::string* result) = 0; // 35
     virtual HRESULT DeleteValue(std::int32_t Group, std::string Section, std::string key,
-                                std::string* result) = 0;                                                   // 36
+                                std::string* result) = 0; // 36
 
 protected:
     ~_clsdbole() = default;

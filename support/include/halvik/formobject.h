@@ -16,9 +16,13 @@
 
 namespace qelm::halvik {
 
-inline std::int32_t handleOfWindowId(WId id) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(id)); }
+inline std::int32_t handleOfWindowId(WId id) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(id));
+}
 
-inline std::int32_t windowHandle(QWidget* widget) { return widget ? handleOfWindowId(widget->winId()) : 0; }
+inline std::int32_t windowHandle(QWidget* widget) {
+    return widget ? handleOfWindowId(widget->winId()) : 0;
+}
 
 // An object whose read-only property "hWnd" is windowHandle(widget), or 0
 // once the widget is gone.

@@ -40,8 +40,8 @@ protected:
         const char* build = std::getenv("QELM_BUILD_DIR");
         ASSERT_NE(build, nullptr) << "QELM_BUILD_DIR is not set";
         m_build = build;
-        for (const char* needed : {"viewer/app/qelmview", "tools/qelmcat/qelmcat", "tools/regsvr32/regsvr32",
-                                   "support/halvik.so"})
+        for (const char* needed :
+             {"viewer/app/qelmview", "tools/qelmcat/qelmcat", "tools/regsvr32/regsvr32", "support/halvik.so"})
             if (!fs::exists(m_build / needed))
                 GTEST_SKIP() << needed << " is not built";
         std::string pattern = (fs::temp_directory_path() / "qelmview-e2e-XXXXXX").string();
@@ -92,7 +92,10 @@ TEST_F(QelmviewE2e, PageCommandsPrintThePathOfThePageWritten) {
         {{"page", "tm", "M000000000", "0"}, "tm.html", "<b>\xCDNDICE GERAL</b>"},
         {{"page", "tm", "M010000000", "x"}, "tm.html", "width='100%'>\r\n</table></body>"},
         {{"page", "search"}, "sm.html", "<title>Pesquisar</title>"},
-        {{"page", "sm", "01", "", ""}, "sm.html", "pelo c\xF3" "digo 01[..][..]:"},
+        {{"page", "sm", "01", "", ""},
+         "sm.html",
+         "pelo c\xF3"
+         "digo 01[..][..]:"},
         {{"page", "sm", "", "canteiro", ""}, "sm.html", "Resultado da busca por canteiro :"},
         {{"page", "mt", "", "cimento", "grupo"}, "tm.html", "RESULTADO DA PESQUISA"},
     };
@@ -111,7 +114,7 @@ TEST_F(QelmviewE2e, NavigatePrintsEachAddressTheHandlersGoTo) {
     struct Case {
         std::string url;
         std::string out;
-        const char* holds;  // in the page navigated to
+        const char* holds; // in the page navigated to
     } cases[] = {
         {"file://" + sys("tm.html") + "?M010000000?n=1", sys("tm.html") + "\n", "?M010100000?n=2'>"},
         {"file:///x/sm.html?codigo=0101&botao_buscar=buscar", sys("sm.html") + "\n", "010100 - "},

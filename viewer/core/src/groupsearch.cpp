@@ -56,13 +56,13 @@ std::string GroupSearch::SearchDesc(std::string& cDescSearch) {
     words = text::replaceAll(text::upper(words), "+", " ");
     cDescSearch = words;
 
-    dao::Recordset rows = m_context.catalog.query(
-        "select d.codigo as grupo,s.codigo as sub,d.descricao as desc_grupo,"
-        "s.descricao as desc_sub,d.id as id_grupo, s.id as id_sub "
-        "from diretorios d, "
-        "subdiretorios s where d.id = s.id_dir and (d.descricao like ? or s.descricao like ?)  "
-        "order by d.codigo, s.codigo",
-        {"*" + words + "*", "*" + words + "*"});
+    dao::Recordset rows =
+        m_context.catalog.query("select d.codigo as grupo,s.codigo as sub,d.descricao as desc_grupo,"
+                                "s.descricao as desc_sub,d.id as id_grupo, s.id as id_sub "
+                                "from diretorios d, "
+                                "subdiretorios s where d.id = s.id_dir and (d.descricao like ? or s.descricao like ?)  "
+                                "order by d.codigo, s.codigo",
+                                {"*" + words + "*", "*" + words + "*"});
     if (rows.Eof())
         return {};
 
@@ -88,14 +88,15 @@ std::string GroupSearch::ListSubFiles(const std::string& id, const std::string& 
     const com::Variant key = keyValue(id);
     std::string list;
 
-    dao::Recordset rows = catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo='ET' ORDER BY codigo ASC", {key});
+    dao::Recordset rows =
+        catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo='ET' ORDER BY codigo ASC", {key});
     for (; !rows.Eof(); rows.MoveNext())
         list += kIndent12 + "<img src='" + images + "page_et.gif' width='19' height='16'><a class='busca' href='" +
                 documentLink(rows) + "'>" + fieldText(rows, "descricao") + "</a><br>";
     rows.Close();
 
-    rows = catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo<>'DP' AND tipo<>'ET' ORDER BY codigo ASC",
-                         {key});
+    rows =
+        catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo<>'DP' AND tipo<>'ET' ORDER BY codigo ASC", {key});
     for (; !rows.Eof(); rows.MoveNext())
         list += kIndent12 + "<img src='" + images + iconOf(fieldText(rows, "tipo")) +
                 "' width='19' height='16'><a class='busca' href='" + documentLink(rows) + "'>" +
@@ -103,7 +104,8 @@ std::string GroupSearch::ListSubFiles(const std::string& id, const std::string& 
     rows.Close();
 
     std::string prefix = text::left(code, 4);
-    rows = catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?", {prefix + "*", prefix + "00"});
+    rows =
+        catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?", {prefix + "*", prefix + "00"});
     if (!rows.Eof())
         list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
                 quotedAttribute("*" + fieldText(rows, "codigo")) + "'>Tabela de Preços</a><br>";

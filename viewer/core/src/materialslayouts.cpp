@@ -35,8 +35,8 @@ void indexLinksLevels2And3(PageText& table, const std::string& file) {
 
 void quotedSpacerRow(PageText& table, const char* indent) {
     std::string blank = std::string(indent) + "&nbsp";
-    table.lines({"<tr>", "   <td class='escuro'>", blank, "   </td>", "   <td class='escuro'>", blank, "   </td>",
-                 "</tr>"});
+    table.lines(
+        {"<tr>", "   <td class='escuro'>", blank, "   </td>", "   <td class='escuro'>", blank, "   </td>", "</tr>"});
 }
 
 } // namespace
@@ -67,8 +67,8 @@ void MaterialsLayouts::level0(PageText& table, dao::Recordset& rows, const std::
             .line("       <a class='claro' href='" + target + "'>" + code + "</a>")
             .lines({"   </td>", "   <td bgcolor='#FFFFFF' class='claro'>"})
             .line("       <a class='claro' href='" + target + "'>" + fieldText(rows, "material") + "</a>")
-            .lines({"   </td>", "</tr>", "<tr>", "   <td colspan='2' bgcolor='#CCCCCC' height='1'>", "   </td>",
-                    "</tr>"});
+            .lines(
+                {"   </td>", "</tr>", "<tr>", "   <td colspan='2' bgcolor='#CCCCCC' height='1'>", "   </td>", "</tr>"});
     }
 }
 

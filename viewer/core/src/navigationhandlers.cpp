@@ -11,11 +11,16 @@ namespace {
 std::string run(PageGenerators& pages, AddressAction& action) {
     using Kind = AddressAction::Kind;
     switch (action.kind) {
-    case Kind::MaterialsTable: return pages.CreateQueryAndShowTM(action.first, action.second);
-    case Kind::ServiceSearch: return pages.SearchSM(action.first, action.second, {});
-    case Kind::MaterialsSearch: return pages.SearchMT(action.first, action.second, action.third);
-    case Kind::PriceTable: return pages.CreateQueryAndShowTP(action.first);
-    case Kind::MaterialsIndex: return pages.CreateQueryAndShowTM("M000000000", "0");
+    case Kind::MaterialsTable:
+        return pages.CreateQueryAndShowTM(action.first, action.second);
+    case Kind::ServiceSearch:
+        return pages.SearchSM(action.first, action.second, {});
+    case Kind::MaterialsSearch:
+        return pages.SearchMT(action.first, action.second, action.third);
+    case Kind::PriceTable:
+        return pages.CreateQueryAndShowTP(action.first);
+    case Kind::MaterialsIndex:
+        return pages.CreateQueryAndShowTM("M000000000", "0");
     }
     return {};
 }

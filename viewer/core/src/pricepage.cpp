@@ -34,8 +34,8 @@ std::string PricePage::cabecalho(const std::string& cCodeSearch) {
 
 std::string PricePage::imprime(const std::string& cCodeSearch) {
     std::string prefix = text::left(cCodeSearch, 4);
-    dao::Recordset rows = m_context.catalog.query(
-        "SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?", {prefix + "*", prefix + "00"});
+    dao::Recordset rows = m_context.catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?",
+                                                  {prefix + "*", prefix + "00"});
     PageText items;
     for (; !rows.Eof(); rows.MoveNext()) {
         items.line("<tr>")

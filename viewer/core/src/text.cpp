@@ -56,11 +56,16 @@ char32_t upperLetter(char32_t c) {
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
         return c - 0x20;
     switch (c) {
-    case 0xFF: return 0x178;
-    case 0x161: return 0x160;
-    case 0x153: return 0x152;
-    case 0x17E: return 0x17D;
-    default: return c;
+    case 0xFF:
+        return 0x178;
+    case 0x161:
+        return 0x160;
+    case 0x153:
+        return 0x152;
+    case 0x17E:
+        return 0x17D;
+    default:
+        return c;
     }
 }
 

@@ -147,8 +147,8 @@ void TreeMenu::section3() {
     else if (!all.empty())
         root = add({}, "vol3", kGeneralRootText, kImageBook, kImageBook);
     for (const Row& group : all) {
-        std::string folder = add(root, "vol31" + group.codigo, group.codigo + " - " + group.descricao, kImageFolder,
-                                 kImageFolderOpen);
+        std::string folder =
+            add(root, "vol31" + group.codigo, group.codigo + " - " + group.descricao, kImageFolder, kImageFolderOpen);
         int n = 1;
         for (const Row& sub : subgroups(group))
             section3Subgroup(folder, group, sub, n++);
@@ -173,8 +173,8 @@ void TreeMenu::section3Subgroup(const std::string& parent, const Row& group, con
     }
     docs.Close();
 
-    dao::Recordset prices = catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?",
-                                          {prefix + "*", prefix + "00"});
+    dao::Recordset prices =
+        catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?", {prefix + "*", prefix + "00"});
     if (!prices.Eof())
         add(node, "vol31tp" + k + fieldText(prices, "codigo"), "Tabela de Preço do Serviço", kImagePageDollar,
             kImagePageDollar, "*" + subgroup.codigo);

@@ -23,8 +23,7 @@ std::string ViewerCore::SearchMT(const std::string& cCodeSearch, std::string& cD
     return m_materialsSearch.SearchMT(cCodeSearch, cDescSearch, cSelectSearch);
 }
 
-std::string ViewerCore::SearchSM(std::string& cCodeSearch, std::string& cDescSearch,
-                                 const std::string& cSelectSearch) {
+std::string ViewerCore::SearchSM(std::string& cCodeSearch, std::string& cDescSearch, const std::string& cSelectSearch) {
     return m_serviceSearch.SearchSM(cCodeSearch, cDescSearch, cSelectSearch);
 }
 

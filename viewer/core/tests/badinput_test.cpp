@@ -62,7 +62,7 @@ TEST_F(ViewerBadInput, QuotesAndSqlTextAreOnlyCharactersToMatch) {
     };
     for (const char* input : hostile) {
         std::string tp = readBytes(core().CreateQueryAndShowTP(input));
-        EXPECT_EQ(occurrences(tp, kItemCell), 0u) << input;  // no price row matches
+        EXPECT_EQ(occurrences(tp, kItemCell), 0u) << input; // no price row matches
         EXPECT_NE(tp.find("??????????"), std::string::npos) << input;
 
         std::string code = input;
@@ -128,7 +128,7 @@ TEST_F(ViewerBadInput, InvalidEscapesStayAsTyped) {
 }
 
 TEST_F(ViewerBadInput, PatternCharactersActAsTheEngineReadsThem) {
-    std::string words = "[abc";  // an unclosed bracket is a character like any other
+    std::string words = "[abc"; // an unclosed bracket is a character like any other
     EXPECT_NE(readBytes(core().SearchMT("", words, "preco")).find(latin1("Não há itens")), std::string::npos);
     words = "[c]imento saco";
     EXPECT_NE(readBytes(core().SearchMT("", words, "preco")).find("M010101001"), std::string::npos);

@@ -125,7 +125,8 @@ protected:
 TEST_F(ViewerMaterialsPage, GeneralIndexListsTheLevelOneGroups) {
     std::string path = core().CreateQueryAndShowTM("M000000000", "0");
     EXPECT_EQ(path, page("tm.html"));
-    std::string table = opening() + level0Heading() + level0Row("M010000000", "Aglomerantes") + level0Row("M020000000", "Agregados") + "</table>";
+    std::string table = opening() + level0Heading() + level0Row("M010000000", "Aglomerantes") +
+                        level0Row("M020000000", "Agregados") + "</table>";
     EXPECT_EQ(readBytes(path), wholePage(table));
 }
 
@@ -149,10 +150,26 @@ TEST_F(ViewerMaterialsPage, LevelTwoLinksUpToLevelOneAndDownToLevelThree) {
     std::string up = "      <a class='escuro' href='" + link("M010000000", 1) + "'>";
     std::string table =
         opening() + indexLinks(false) +
-        crlf({"<tr>", "   <td align='center' class='escuro' bgcolor='#000099'>", up, "      <b>M010000000</b>",
-              "      </a>", "   </td>", "   <td class='escuro' bgcolor='#000099'>", up, "      <b>Aglomerantes</b>",
-              "      </a>", "   </td>", "</tr>", "<tr>", "   <td class='escuro'>", "      &nbsp", "   </td>",
-              "   <td class='escuro'>", "      &nbsp", "   </td>", "</tr>"}) +
+        crlf({"<tr>",
+              "   <td align='center' class='escuro' bgcolor='#000099'>",
+              up,
+              "      <b>M010000000</b>",
+              "      </a>",
+              "   </td>",
+              "   <td class='escuro' bgcolor='#000099'>",
+              up,
+              "      <b>Aglomerantes</b>",
+              "      </a>",
+              "   </td>",
+              "</tr>",
+              "<tr>",
+              "   <td class='escuro'>",
+              "      &nbsp",
+              "   </td>",
+              "   <td class='escuro'>",
+              "      &nbsp",
+              "   </td>",
+              "</tr>"}) +
         crlf({"<tr>", "   <td align='center' class='escuro' bgcolor='#0059B3'>", "      <b>M010100000</b>", "   </td>",
               "   <td class='escuro' bgcolor='#0059B3'>", "      <b>Cimentos</b>", "   </td>", "</tr>", "<tr>",
               "   <td bgcolor='#CCCCCC' class='claro' align='center'>", "      <b>Código</b>", "   </td>",
@@ -170,16 +187,47 @@ TEST_F(ViewerMaterialsPage, LevelThreeShowsItsItemsWithUnitAndPrice) {
         crlf({"<tr>", "   <td align=center class=escuro bgcolor=#000099>", toOne, "", "      <b>M010000000</b>",
               "      </a>", "   </td>", "   <td class=escuro bgcolor=#000099 colspan=3>", toOne,
               "      <b>Aglomerantes</b>", "      </a>", "   </td>", "</tr>"}) +
-        crlf({"<tr>", "   <td align=center class=escuro bgcolor=#0059B3>", toTwo, "      <b>M010100000</b>",
-              "      </a>", "   </td>", "   <td class=escuro bgcolor=#0059B3 colspan=3>", toTwo,
-              "      <b>Cimentos</b>", "      </a>", "   </td>", "</tr>", "<tr>", "   <td class=escuro>",
-              "      &nbsp", "   </td>", "   <td class=escuro>", "      &nbsp", "   </td>", "</tr>"}) +
-        crlf({"<tr>", "   <td align=center class=escuro bgcolor=#0066CC>", "      <b>M010101000</b>", "   </td>",
-              "   <td colspan=3 class=escuro bgcolor=#0066CC>", "      <b>Cimento Portland</b>", "   </td>", "</tr>",
-              "<tr>", "   <td align=center class=claro bgcolor=#CCCCCC>", "      <b>Código</b>", "   </td>",
-              "   <td class=claro bgcolor=#CCCCCC>", "      <b>Descrição</b>", "   </td>",
-              "   <td align=center class=claro bgcolor=#CCCCCC>", "      <b>Unidade</b>", "   </td>",
-              "   <td nowrap align=center class=claro bgcolor=#CCCCCC>", "      <b>Preço Unid. (R$)</b>", "   </td>",
+        crlf({"<tr>",
+              "   <td align=center class=escuro bgcolor=#0059B3>",
+              toTwo,
+              "      <b>M010100000</b>",
+              "      </a>",
+              "   </td>",
+              "   <td class=escuro bgcolor=#0059B3 colspan=3>",
+              toTwo,
+              "      <b>Cimentos</b>",
+              "      </a>",
+              "   </td>",
+              "</tr>",
+              "<tr>",
+              "   <td class=escuro>",
+              "      &nbsp",
+              "   </td>",
+              "   <td class=escuro>",
+              "      &nbsp",
+              "   </td>",
+              "</tr>"}) +
+        crlf({"<tr>",
+              "   <td align=center class=escuro bgcolor=#0066CC>",
+              "      <b>M010101000</b>",
+              "   </td>",
+              "   <td colspan=3 class=escuro bgcolor=#0066CC>",
+              "      <b>Cimento Portland</b>",
+              "   </td>",
+              "</tr>",
+              "<tr>",
+              "   <td align=center class=claro bgcolor=#CCCCCC>",
+              "      <b>Código</b>",
+              "   </td>",
+              "   <td class=claro bgcolor=#CCCCCC>",
+              "      <b>Descrição</b>",
+              "   </td>",
+              "   <td align=center class=claro bgcolor=#CCCCCC>",
+              "      <b>Unidade</b>",
+              "   </td>",
+              "   <td nowrap align=center class=claro bgcolor=#CCCCCC>",
+              "      <b>Preço Unid. (R$)</b>",
+              "   </td>",
               "</tr>"}) +
         "<tr>   <td align=center class=claro bgcolor=#FFFFFF>M010101001</td>   <td class=claro "
         "bgcolor=#FFFFFF>Cimento saco 50 kg</td>   <td align=center class=claro bgcolor=#FFFFFF>saco</td>   <td "
@@ -199,15 +247,11 @@ TEST_F(ViewerMaterialsPage, LevelsWithoutRowsShowTheNoItemsRow) {
 TEST_F(ViewerMaterialsPage, LevelsOutsideTheHierarchy) {
     struct Case {
         const char* level;
-        bool noItemsRow;  // else only the table's opening and end
+        bool noItemsRow; // else only the table's opening and end
     } cases[] = {
-        {"x", false},   // a letter reads as 0: the index statement runs, no layout matches
-        {"", false},
-        {"00", false},
-        {"4", true},    // no statement for these: the empty result instead
-        {"-1", true},
-        {"9999999999", true},
-        {"1.5", true},
+        {"x", false}, // a letter reads as 0: the index statement runs, no layout matches
+        {"", false},  {"00", false},        {"4", true}, // no statement for these: the empty result instead
+        {"-1", true}, {"9999999999", true}, {"1.5", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(core().ImprimeMT("M010000000", c.level, m_file),

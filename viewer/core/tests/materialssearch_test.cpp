@@ -149,12 +149,13 @@ TEST_F(ViewerMaterialsSearch, CodeSearches) {
         {"M0101", "", "preco",
          priceTitles() + priceRow("M010101001", "Cimento saco 50 kg", "saco", "44.16") +
              priceRow("M010101002", "Cimento a granel", "", "")},
-        {"M0101", "", "grupo", groupTitles()},                 // items only, and groups show no item
+        {"M0101", "", "grupo", groupTitles()}, // items only, and groups show no item
         {"M09", "", "grupo", groupTitles() + noItems()},
         {"M01", "granel", "preco", priceTitles() + priceRow("M010101002", "Cimento a granel", "", "")},
         {"", "inexistente", "preco", priceTitles() + noItems()},
-        {"", "cimento", "outro", groupTitles() + priceRow("M010101001", "Cimento saco 50 kg", "saco", "44.16") +
-                                     priceRow("M010101002", "Cimento a granel", "", "")},
+        {"", "cimento", "outro",
+         groupTitles() + priceRow("M010101001", "Cimento saco 50 kg", "saco", "44.16") +
+             priceRow("M010101002", "Cimento a granel", "", "")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(search(c.code, c.words, c.choice), expected(c.results)) << c.code << "|" << c.words;

@@ -23,11 +23,21 @@ using Kind = AddressAction::Kind;
 
 using Actions = std::vector<AddressAction>;
 
-AddressAction tm(const char* code, const char* level) { return {Kind::MaterialsTable, code, level, {}}; }
-AddressAction sm(const char* code, const char* words) { return {Kind::ServiceSearch, code, words, {}}; }
-AddressAction mt(const char* v1, const char* v2, const char* v3) { return {Kind::MaterialsSearch, v1, v2, v3}; }
-AddressAction tp(const char* code) { return {Kind::PriceTable, code, {}, {}}; }
-AddressAction index() { return {Kind::MaterialsIndex, {}, {}, {}}; }
+AddressAction tm(const char* code, const char* level) {
+    return {Kind::MaterialsTable, code, level, {}};
+}
+AddressAction sm(const char* code, const char* words) {
+    return {Kind::ServiceSearch, code, words, {}};
+}
+AddressAction mt(const char* v1, const char* v2, const char* v3) {
+    return {Kind::MaterialsSearch, v1, v2, v3};
+}
+AddressAction tp(const char* code) {
+    return {Kind::PriceTable, code, {}, {}};
+}
+AddressAction index() {
+    return {Kind::MaterialsIndex, {}, {}, {}};
+}
 
 struct AddressCase {
     const char* url;
@@ -40,30 +50,32 @@ const AddressCase kAddresses[] = {
     {"file:///C:/x/tm.html?M010000000?n=1", {tm("M010000000", "1")}, {}},
     {"/root/system/tm.html?M010100000?n=2", {tm("M010100000", "2")}, {}},
     {"?M000000000?n=0", {tm("M000000000", "0")}, {}},
-    {"file:///x/tm.html?M01?nX3rest", {tm("M01", "3")}, {}},          // any character stands after "?n"
-    {"file:///x/tm.html?M01?n=", {tm("M01", "")}, {}},                // no level character
+    {"file:///x/tm.html?M01?nX3rest", {tm("M01", "3")}, {}}, // any character stands after "?n"
+    {"file:///x/tm.html?M01?n=", {tm("M01", "")}, {}},       // no level character
     {"file:///x/tm.html?M01?n", {tm("M01", "")}, {}},
-    {"file:///x/tm.html?M01?N=1", {}, {}},                            // "?n" is case-sensitive
-    {"file:///x/tm.html?n=1", {tm("", "1")}, {}},                     // "?n" is the first "?": empty code
-    {"file:///x/tm.html?a?né1", {tm("a", "1")}, {}},                  // the skipped character may be wide
+    {"file:///x/tm.html?M01?N=1", {}, {}},           // "?n" is case-sensitive
+    {"file:///x/tm.html?n=1", {tm("", "1")}, {}},    // "?n" is the first "?": empty code
+    {"file:///x/tm.html?a?né1", {tm("a", "1")}, {}}, // the skipped character may be wide
     {"file:///x/tm.html?a?n=é", {tm("a", "é")}, {}},
     // form 2: the service search forms
     {"file:///C:/x/sm.html?codigo=0101&botao_buscar=buscar", {}, {sm("0101", "")}},
     {"file:///C:/x/sm.html?desc_servico=tubo+de+aco&botao_buscar2=buscar", {}, {sm("", "tubo+de+aco")}},
     {"file:///C:/x/sm.html?codigo=&botao_buscar=buscar", {}, {sm("", "")}},
-    {"file:///C:/x/sm.html?codigo=01", {}, {sm("", "")}},              // no "&": the value is not read
+    {"file:///C:/x/sm.html?codigo=01", {}, {sm("", "")}}, // no "&": the value is not read
     {"file:///C:/x/sm.html?codigo", {}, {sm("", "")}},
-    {"file:///C:/x/sm.html?a&codigo=01&", {}, {sm("", "")}},           // "&" before "=": read as empty
-    {"file:///C:/x/sm.html?DESC_SERVICO=x&b=1", {}, {sm("x", "")}},    // the name is compared exactly
+    {"file:///C:/x/sm.html?a&codigo=01&", {}, {sm("", "")}},        // "&" before "=": read as empty
+    {"file:///C:/x/sm.html?DESC_SERVICO=x&b=1", {}, {sm("x", "")}}, // the name is compared exactly
     {"sm.html?desc_servico=%27%3B+DROP+TABLE&b", {}, {sm("", "%27%3B+DROP+TABLE")}},
     // form 3: the materials search form, by position
-    {"file:///C:/x/tm.html?busca_codigo=&busca_desc=cimento&selecao=grupo&Submit=buscar", {}, {mt("", "cimento", "grupo")}},
+    {"file:///C:/x/tm.html?busca_codigo=&busca_desc=cimento&selecao=grupo&Submit=buscar",
+     {},
+     {mt("", "cimento", "grupo")}},
     {"file:///C:/x/tm.html?busca_codigo=M01&busca_desc=&selecao=preco&Submit=buscar", {}, {mt("M01", "", "preco")}},
     {"file:///C:/x/tm.html?busca_codigo=&busca_desc=&selecao=preco&Submit=buscar", {}, {}},
-    {"file:///C:/x/tm.html?a=1&b=2&c=3", {}, {mt("1", "2", "")}},      // the last value needs an "&" after it
+    {"file:///C:/x/tm.html?a=1&b=2&c=3", {}, {mt("1", "2", "")}}, // the last value needs an "&" after it
     {"file:///C:/x/other.html?a=1&b=2", {}, {mt("1", "", "")}},
-    {"C:\\x\\sm.html?codigo=1&b=2", {}, {mt("1", "", "")}},            // only "/" ends the page name
-    {"file:///C:/x/tm.html?x&a=1&b=2&", {}, {mt("", "1", "2")}},       // "&" before "=" in the first pair
+    {"C:\\x\\sm.html?codigo=1&b=2", {}, {mt("1", "", "")}},      // only "/" ends the page name
+    {"file:///C:/x/tm.html?x&a=1&b=2&", {}, {mt("", "1", "2")}}, // "&" before "=" in the first pair
     {"file:///C:/x/tm.html?abc", {}, {}},
     // forms 4 and 5: price table and materials index links
     {"file:///C:/x/*0101", {}, {tp("0101")}},
@@ -72,7 +84,7 @@ const AddressCase kAddresses[] = {
     {"file:///C:/x/*01*02#3", {}, {tp("01*02#3")}},
     {"file:///C:/x/sm.html#0101", {}, {index()}},
     {"#010100", {}, {index()}},
-    {"file:///C:/x/*01=a&b=c&", {}, {tp("01=a&b=c&"), mt("a", "c", "")}},  // also run through the form-3 step
+    {"file:///C:/x/*01=a&b=c&", {}, {tp("01=a&b=c&"), mt("a", "c", "")}}, // also run through the form-3 step
     // form 6: everything else
     {"file:///C:/cd/index.html", {}, {}},
     {"", {}, {}},

@@ -87,8 +87,8 @@ TEST_F(ViewerPricePage, HeadingTextByTheAskedRow) {
         const char* code;
         const char* title;
     } cases[] = {
-        {"010103", "&nbsp;"},       // empty description
-        {"010199", "??????????"},   // no row of its own
+        {"010103", "&nbsp;"},     // empty description
+        {"010199", "??????????"}, // no row of its own
     };
     for (const Case& c : cases)
         EXPECT_EQ(core().cabecalho(c.code), heading(c.code, c.title)) << c.code;
@@ -105,9 +105,9 @@ TEST_F(ViewerPricePage, ImprimeListsOnlyTheCodesPrefix) {
 TEST_F(ViewerPricePage, SecondRunReplacesThePage) {
     core().CreateQueryAndShowTP("010100");
     std::string path = core().CreateQueryAndShowTP("010200");
-    std::string expected = latin1(pageTop() + heading("010200", "Placas") + "\r\n" + columnTitles() +
-                                  item("010201", "Placa de obra", "m²", "12.5") +
-                                  crlf({"</table>", "</body>", "</html>"}) + "\r\n");
+    std::string expected =
+        latin1(pageTop() + heading("010200", "Placas") + "\r\n" + columnTitles() +
+               item("010201", "Placa de obra", "m²", "12.5") + crlf({"</table>", "</body>", "</html>"}) + "\r\n");
     EXPECT_EQ(readBytes(path), expected);
 }
 

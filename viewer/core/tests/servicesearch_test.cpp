@@ -64,17 +64,15 @@ protected:
                entry("page.gif", "/cd/arvore/01/010100/xx0101.pdf", "Nota") +
                entry("page_tp.gif", "*010101", "Tabela de Preços") +
                entry("page_tp.gif", "#010100", "Tabela de Materiais") + kI12 +
-               "<img src='/cd/imagens/folderopen.gif' width='19' height='16'>Desenhos Padrão<br>" +
-               "<font size='1'>" + kI25 +
+               "<img src='/cd/imagens/folderopen.gif' width='19' height='16'>Desenhos Padrão<br>" + "<font size='1'>" +
+               kI25 +
                "<img src='/cd/imagens/page_dp.gif' width='19' height='16'><a class='busca' "
                "href='/cd/arvore/01/010100/dp0101.pdf'>Tapume</a></font><br>" +
                "<font size='1'>" + kI25 +
                "<img src='/cd/imagens/page_dp.gif' width='19' height='16'><a class='busca' "
                "href='/cd/arvore/01/010100/dp0102.pdf'>Portão</a></font><br>";
     }
-    static std::string placasEntries() {
-        return entry("page_et.gif", "/cd/arvore/01/010200/et0201.pdf", "Placa");
-    }
+    static std::string placasEntries() { return entry("page_et.gif", "/cd/arvore/01/010200/et0201.pdf", "Placa"); }
     static std::string groupLine(const std::string& code, const std::string& name) {
         return "<p>" + code + " - " + name + "</a><br>";
     }
@@ -85,9 +83,8 @@ protected:
         return latin1("<html><head><title>Resultado da Busca</title><meta http-equiv='Content-Type' "
                       "content='text/html; charset=iso-8859-1'></head><body bgcolor='#EEEEEE' text='#000000'><p><font "
                       "face='Verdana, Arial, Helvetica, sans-serif' size='2'><b>" +
-                      heading +
-                      "</b></font></p><p> <font face='Verdana, Arial, Helvetica, sans-serif' size='2'>" + body +
-                      "</font></p></body></html>\r\n");
+                      heading + "</b></font></p><p> <font face='Verdana, Arial, Helvetica, sans-serif' size='2'>" +
+                      body + "</font></p></body></html>\r\n");
     }
 };
 
@@ -106,7 +103,8 @@ TEST_F(ViewerServiceSearch, SearchPageIsWrittenAndShown) {
         "bgcolor='#EEEEEE' text='#000000' leftmargin='0' rightmargin='0' bottommargin='0' topmargin='0' "
         "marginwidth='0' marginheight='0'><table width='100%' border='0' cellspacing='0' cellpadding='0' "
         "height='100%'>  <tr>    <td align='center' valign='middle'>      <table border='0' cellspacing='1' "
-        "cellpadding='4' bgcolor='#000066' width='400'>        <tr>          <td bgcolor='#000066' height='30'><b><font "
+        "cellpadding='4' bgcolor='#000066' width='400'>        <tr>          <td bgcolor='#000066' "
+        "height='30'><b><font "
         "face='verdana' size='2' color='#FFFFFF'>&nbsp;Pesquisar            no Sistema</font></b></td>        </tr>   "
         "     <tr>          <td bgcolor='#CCCCCC' valign='top'>            <table width='100%' border='0' "
         "cellspacing='0' cellpadding='6'>              <tr>                <td><font face='verdana' size='2'>Por "
@@ -132,8 +130,8 @@ TEST_F(ViewerServiceSearch, ListSubFilesShowsEveryKindOfEntryInOrder) {
 TEST_F(ViewerServiceSearch, CodeSearchPages) {
     std::string group01 = groupLine("01", "Serviços Preliminares") + subgroupLine("010100", "Canteiro de Obras") +
                           canteiroEntries() + subgroupLine("010200", "Placas de Obra") + placasEntries() + "</p>";
-    std::string sub0102 = groupLine("01", "Serviços Preliminares") +
-                          subgroupLine("010200", "Placas de Obra") + placasEntries() + "</p>";
+    std::string sub0102 =
+        groupLine("01", "Serviços Preliminares") + subgroupLine("010200", "Placas de Obra") + placasEntries() + "</p>";
     struct Case {
         const char* code;
         const char* heading;
@@ -141,10 +139,10 @@ TEST_F(ViewerServiceSearch, CodeSearchPages) {
     } cases[] = {
         {"01", "Resultado da busca pelo código 01[..][..]:", group01},
         {" 0 1 ", "Resultado da busca pelo código 01[..][..]:", group01},
-        {"0100", "Resultado da busca pelo código 0100[..]:", group01},   // subgroup part 00: the group
-        {"0112", "Resultado da busca pelo código 0112[..]:", group01},   // subgroup part above 09: the group
+        {"0100", "Resultado da busca pelo código 0100[..]:", group01}, // subgroup part 00: the group
+        {"0112", "Resultado da busca pelo código 0112[..]:", group01}, // subgroup part above 09: the group
         {"0102", "Resultado da busca pelo código 0102[..]:", sub0102},
-        {"010299", "Resultado da busca pelo código 010299:", sub0102},  // characters 5-6 are not searched
+        {"010299", "Resultado da busca pelo código 010299:", sub0102}, // characters 5-6 are not searched
         {"020", "Resultado da busca pelo código 020[..]:",
          groupLine("02", "Movimento de Terra") + subgroupLine("020100", "Escavação") + "</p>"},
         {"99", "Resultado da busca pelo código 99[..][..]:", "</p>"},
@@ -191,9 +189,8 @@ TEST_F(ViewerServiceSearch, WordSearchPages) {
 
 TEST_F(ViewerServiceSearch, SearchDescStoresThePreparedWords) {
     std::string words = "placas+de+obra";
-    EXPECT_EQ(core().SearchDesc(words),
-              groupLine("01", "Serviços Preliminares") + subgroupLine("010200", "Placas de Obra") + placasEntries() +
-                  "</p>");
+    EXPECT_EQ(core().SearchDesc(words), groupLine("01", "Serviços Preliminares") +
+                                            subgroupLine("010200", "Placas de Obra") + placasEntries() + "</p>");
     EXPECT_EQ(words, "PLACAS DE OBRA");
 }
 

@@ -26,7 +26,7 @@ TEST(ViewerAcentDecoder, DecodesOnlyTheUpperCaseLetterEscapes) {
         {"%E1%E9%ED%F3%FA%E2%EA%EE%F4%FB", "áéíóúâêîôû"},
         {"%E0%E8%EC%F2%F9%E4%EB%EF%F6%FC", "àèìòùäëïöü"},
         {"%E3%F5%E7%C1%C3%D5%C7%C9%CD%C2", "ãõçÁÃÕÇÉÍÂ"},
-        {"%20%27%3D%C0%FF%D1", "%20%27%3D%C0%FF%D1"},  // not letters of the table
+        {"%20%27%3D%C0%FF%D1", "%20%27%3D%C0%FF%D1"}, // not letters of the table
         {"%%E1%", "%á%"},
         {"%E", "%E"},
         {"%25E1", "%25E1"},
@@ -78,9 +78,11 @@ TEST(ViewerWindows1252, OneByteACharacterAndQuestionMarksForTheRest) {
         {"m² – €", "m\xB2 \x96 \x80"},
         {"ŒœŠšŽžŸƒ…", "\x8C\x9C\x8A\x9A\x8E\x9E\x9F\x83\x85"},
         {"中文😀", "???"},
-        {"a\xFF" "b", "a?b"},          // a byte that is not UTF-8
-        {"\xC0\xAF", "??"},            // an over-long form
-        {"\xE2\x82", "??"},            // cut short
+        {"a\xFF"
+         "b",
+         "a?b"},            // a byte that is not UTF-8
+        {"\xC0\xAF", "??"}, // an over-long form
+        {"\xE2\x82", "??"}, // cut short
         {"\r\n", "\r\n"},
     };
     for (const Case& c : cases)
@@ -100,8 +102,8 @@ TEST(ViewerText, CharacterPositionsUpperCaseAndNumbers) {
         const char* text;
         double value;
     } numbers[] = {
-        {"0", 0}, {"3", 3}, {"  2", 2}, {"1a", 1}, {"x", 0}, {"", 0}, {"-1", -1}, {"1.5", 1.5}, {".5", 0.5},
-        {"2e1", 20}, {"2e", 2}, {"+", 0}, {"1e999", 0},
+        {"0", 0},     {"3", 3},    {"  2", 2},  {"1a", 1}, {"x", 0}, {"", 0},      {"-1", -1},
+        {"1.5", 1.5}, {".5", 0.5}, {"2e1", 20}, {"2e", 2}, {"+", 0}, {"1e999", 0},
     };
     for (const Case& c : numbers)
         EXPECT_EQ(text::numericValue(c.text), c.value) << c.text;

@@ -131,15 +131,15 @@ TEST_F(ViewerTreeMenu, FurtherGroupsAndSubgroupsAreShownAfterTheLaidOutOnes) {
         const char* parent;
         const char* text;
     } cases[] = {
-        {"vol11MP0200", "vol1", "Legislação"},                  // a second subgroup of the first group
+        {"vol11MP0200", "vol1", "Legislação"}, // a second subgroup of the first group
         {"MPMP0201", "vol11MP0200", "Lei de licitações"},
-        {"MPMP0101:2", "vol11", "Mesmo código"},                 // a key in use made unique
-        {"vol1MP2", "vol1", "Procedimentos Complementares"},      // a second group
+        {"MPMP0101:2", "vol11", "Mesmo código"},             // a key in use made unique
+        {"vol1MP2", "vol1", "Procedimentos Complementares"}, // a second group
         {"vol11MP2100", "vol1MP2", "Vistorias"},
         {"vol2TP2", "vol2", "Tabelas Antigas"},
         {"vol21TP2100", "vol2TP2", "Edição anterior"},
         {"vol41MO2", "vol41", "Orientações Extras"},
-        {"vol4111:2", "vol41MO2", "Anexos"},                     // counters restart per group
+        {"vol4111:2", "vol41MO2", "Anexos"}, // counters restart per group
     };
     for (const Expect& e : cases) {
         const TreeNode* found = find(e.key);

@@ -231,8 +231,8 @@ protected:
         exec("INSERT INTO subdiretorios (ID, ID_DIR, codigo, descricao, materiais) VALUES (?, ?, ?, ?, ?)",
              {id, idDir, codigo, descricao, materiais});
     }
-    void document(int id, int idSub, com::Variant codigo, const char* descricao, const char* nome,
-                  const char* caminho, const char* tipo) {
+    void document(int id, int idSub, com::Variant codigo, const char* descricao, const char* nome, const char* caminho,
+                  const char* tipo) {
         exec("INSERT INTO arquivos (ID, ID_SUB, codigo, descricao, nome, caminho, tipo) VALUES (?, ?, ?, ?, ?, ?, ?)",
              {id, idSub, codigo, descricao, nome, caminho, tipo});
     }

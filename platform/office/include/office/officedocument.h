@@ -36,8 +36,7 @@ private:
 };
 
 // An application's open documents in the order opened; the last still open is the active one.
-template <class Document>
-class DocumentList final {
+template <class Document> class DocumentList final {
 public:
     std::shared_ptr<Document> add(std::shared_ptr<Document> document) {
         prune();
@@ -54,7 +53,9 @@ public:
     }
 
 private:
-    void prune() { std::erase_if(m_documents, [](const auto& document) { return document->closed(); }); }
+    void prune() {
+        std::erase_if(m_documents, [](const auto& document) { return document->closed(); });
+    }
 
     std::vector<std::shared_ptr<Document>> m_documents;
 };

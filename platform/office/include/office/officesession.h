@@ -13,7 +13,7 @@ namespace qelm::office {
 // How an application object is set up: its worker, and where its PDF printer writes.
 struct ApplicationOptions {
     WorkerSettings worker;
-    std::filesystem::path outputFolder;   // empty: pdfOutputFolder()
+    std::filesystem::path outputFolder; // empty: pdfOutputFolder()
     // A worker already started, shared with other application objects (one
     // LibreOffice opens every kind of document): it is used instead of
     // starting one from `worker`. Once it is lost, every object sharing it

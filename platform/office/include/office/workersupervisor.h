@@ -53,8 +53,8 @@ public:
 private:
     struct Document {
         std::string path;
-        std::uint64_t generation = 0;   // the worker it is open in
-        std::string id;                 // its number in that worker
+        std::uint64_t generation = 0; // the worker it is open in
+        std::string id;               // its number in that worker
     };
 
     void startWorker();

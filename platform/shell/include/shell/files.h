@@ -7,7 +7,7 @@ namespace qelm::shell {
 
 struct FileResult {
     bool ok = false;
-    std::string error;   // why it failed, naming the file
+    std::string error; // why it failed, naming the file
     explicit operator bool() const { return ok; }
 };
 

@@ -15,10 +15,10 @@ enum class WindowStyle { Hidden, Normal };
 inline constexpr const char* kHiddenVariable = "QELM_HIDDEN";
 
 struct ProcessResult {
-    bool started = false;   // false: the program could not be started (see error)
-    int exitCode = -1;      // when waited for: the exit code, or 128 + signal
+    bool started = false; // false: the program could not be started (see error)
+    int exitCode = -1;    // when waited for: the exit code, or 128 + signal
     int pid = -1;
-    std::string error;      // why it could not be started
+    std::string error; // why it could not be started
 };
 
 // Starts program with the argument vector (never through a shell), with the

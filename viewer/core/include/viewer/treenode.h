@@ -6,10 +6,10 @@ namespace qelm::viewer {
 
 // Pictures of the tree's image list, by index.
 enum TreeImage : int {
-    kImageBook = 1,         // section roots
-    kImageFolder = 2,       // groups, subgroups, drawing groups
-    kImageFolderOpen = 3,   // the same, selected
-    kImagePageE = 4,        // "ET" documents (especificações técnicas)
+    kImageBook = 1,       // section roots
+    kImageFolder = 2,     // groups, subgroups, drawing groups
+    kImageFolderOpen = 3, // the same, selected
+    kImagePageE = 4,      // "ET" documents (especificações técnicas)
     kImagePageChart = 5,
     kImagePageDrawing = 6,
     kImagePageQuestion = 7,
@@ -21,7 +21,7 @@ enum TreeImage : int {
 // click's action: a document path, "*" and a subgroup code (price table), "#"
 // and text (materials index), or nothing.
 struct TreeNode {
-    std::string parentKey;  // empty for a root
+    std::string parentKey; // empty for a root
     std::string key;
     std::string text;
     int image = 0;
