@@ -133,9 +133,7 @@ std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector
     Statement insert = db.prepare(insertStatement(table, columns));
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
-        if (record.cells.size() != columns.size())
-            throw CatalogueError("line " + std::to_string(record.line) + ": " + std::to_string(record.cells.size()) +
-                                 " cells where the header has " + std::to_string(columns.size()));
+        expectHeaderWidth(record, columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c)
             bindCell(insert, static_cast<int>(c + 1), columns[c], record.cells[c], record.line);
         try {
@@ -203,9 +201,7 @@ std::size_t importCsv(const std::filesystem::path& file, std::string_view table,
     try {
         SqliteFile& db = copy->file();
         std::vector<Column> columns = tableColumns(db, name);
-        std::vector<CsvRecord> records = parseCsv(text);
-        if (records.empty())
-            throw CatalogueError("line 1: no header line (the CSV file is empty)");
+        std::vector<CsvRecord> records = parseCsvWithHeader(text);
         std::size_t rows = insertRows(db, name, columns, records);
         copy->replaceCatalogue();
         return rows;

@@ -96,6 +96,19 @@ std::vector<CsvRecord> parseCsv(std::string_view text) {
     return CsvParser(text).records();
 }
 
+std::vector<CsvRecord> parseCsvWithHeader(std::string_view text) {
+    std::vector<CsvRecord> records = parseCsv(text);
+    if (records.empty())
+        throw CatalogueError("line 1: no header line (the CSV file is empty)");
+    return records;
+}
+
+void expectHeaderWidth(const CsvRecord& record, std::size_t headerCells) {
+    if (record.cells.size() != headerCells)
+        throw CatalogueError("line " + std::to_string(record.line) + ": " + std::to_string(record.cells.size()) +
+                             " cells where the header has " + std::to_string(headerCells));
+}
+
 std::string csvCell(std::string_view value) {
     if (value.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(value);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -123,18 +122,19 @@ std::vector<Document> generalDocuments(std::size_t ordinal, std::string_view pre
 
 class SampleBuilder final {
 public:
-    SampleBuilder(const std::filesystem::path& dir, int scale)
-        : m_scale(scale), m_db(dir / kCatalogueName, SqliteFile::Mode::ReadWrite), m_files(dir / "arvore") {}
+    SampleBuilder(const std::filesystem::path& dir, int scale, const SampleContent& content)
+        : m_scale(scale), m_content(content), m_db(dir / kCatalogueName, SqliteFile::Mode::ReadWrite),
+          m_files(dir / "arvore") {}
 
     SampleCounts build() {
         m_db.execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF");
         Transaction transaction(m_db);
-        for (const SectionGroup& group : sectionGroups())
+        for (const SectionGroup& group : m_content.sectionGroups)
             addSectionGroup(group);
         for (int copy = 0; copy < m_scale; ++copy) {
             m_subgroupOrdinal = 0;
-            for (std::size_t g = 0; g < generalGroups().size(); ++g)
-                addGeneralGroup(generalGroups()[g], static_cast<std::size_t>(copy), g);
+            for (std::size_t g = 0; g < m_content.generalGroups.size(); ++g)
+                addGeneralGroup(m_content.generalGroups[g], static_cast<std::size_t>(copy), g);
         }
         addMaterials();
         transaction.commit();
@@ -174,15 +174,15 @@ private:
     }
 
     void addSectionGroup(const SectionGroup& group) {
-        std::string groupCode(group.code);
+        const std::string& groupCode = group.code;
         std::int64_t groupId = addGroup(groupCode, group.name);
         for (std::size_t s = 0; s < group.subgroups.size(); ++s) {
             const SectionSubgroup& sub = group.subgroups[s];
             std::string subCode = groupCode + "0" + std::to_string(s + 1) + "00";
             std::int64_t subId = addSubgroup(groupId, subCode, sub.name, false);
             for (const SectionDocument& entry : sub.documents) {
-                Document doc{std::string(entry.code), std::string(entry.tipo), std::string(entry.title)};
-                std::string nome = entry.nome.empty() ? lower(entry.code) + ".pdf" : std::string(entry.nome);
+                Document doc{entry.code, entry.tipo, entry.title};
+                std::string nome = entry.nome.empty() ? lower(entry.code) + ".pdf" : entry.nome;
                 // A document without a code lies in its group's folder.
                 std::string folder = groupCode + "/" + (entry.code.empty() ? "" : subCode + "/");
                 addDocument(subId, doc, folder, nome);
@@ -192,9 +192,9 @@ private:
     }
 
     void addGeneralGroup(const GroupData& group, std::size_t copy, std::size_t index) {
-        std::size_t count = generalGroups().size();
+        std::size_t count = m_content.generalGroups.size();
         std::string groupCode = generalGroupCode(copy * count + index);
-        std::string name(group.name);
+        std::string name = group.name;
         if (copy > 0)
             name += " – Série " + std::to_string(copy + 1);
         std::int64_t groupId = addGroup(groupCode, name);
@@ -227,13 +227,13 @@ private:
         addPrice(prefix + "00", sub.name, "", std::nullopt);
         std::size_t item = 0;
         for (const ServiceStem& stem : sub.services) {
-            const auto& variants = serviceVariants(stem.variants);
+            const std::vector<std::string>& variants = m_content.variants(stem.variants);
             auto [low, high] = priceRange(stem.unit);
             double base = low + (high - low) * m_random.next();
             for (std::size_t v = 0; v < variants.size(); ++v) {
-                std::string text(stem.text);
+                std::string text = stem.text;
                 if (!variants[v].empty())
-                    text += ", " + std::string(variants[v]);
+                    text += ", " + variants[v];
                 ++item;
                 std::optional<double> price = cents(base * (1.0 + 0.18 * static_cast<double>(v)));
                 // One service still waiting for its price: pages show an empty cell.
@@ -245,7 +245,7 @@ private:
     }
 
     void addMaterials() {
-        const auto& groups = materialGroups();
+        const std::vector<MaterialGroup>& groups = m_content.materialGroups;
         for (std::size_t a = 0; a < groups.size(); ++a) {
             std::string level1 = "M" + twoDigits(a + 1);
             addMaterial(level1 + "0000000", groups[a].name, "", std::nullopt);
@@ -260,30 +260,19 @@ private:
     }
 
     // A level 3 group and its items: every variant of its family, once per copy.
-    void addKind(const MaterialFamily& family, const std::string& level3, std::string_view kind, bool withEmptyPrice) {
-        std::size_t split = kind.find('=');
-        std::string_view name = kind.substr(0, split);
-        std::optional<std::string_view> ownUnit;
-        if (split != std::string_view::npos)
-            ownUnit = kind.substr(split + 1);
-        addMaterial(level3 + "000", name, "", std::nullopt);
+    void addKind(const MaterialFamily& family, const std::string& level3, const MaterialKind& kind,
+                 bool withEmptyPrice) {
+        addMaterial(level3 + "000", kind.name, "", std::nullopt);
         double kindPrice = family.basePrice * (0.8 + 0.5 * m_random.next());
         std::size_t item = 0;
         for (int copy = 0; copy < m_scale; ++copy)
-            for (std::string_view variant : family.variants) {
-                std::size_t eq = variant.find('=');
-                std::string_view text = variant.substr(0, eq);
-                std::string_view rest = variant.substr(eq + 1);
-                std::size_t star = rest.find('*');
-                std::string_view unit = ownUnit ? *ownUnit : rest.substr(0, star);
-                double factor = 1.0;
-                if (star != std::string_view::npos)
-                    std::from_chars(rest.data() + star + 1, rest.data() + rest.size(), factor);
-                std::string description = std::string(name) + ", " + std::string(text);
+            for (const MaterialVariant& variant : family.variants) {
+                const std::string& unit = kind.unit.empty() ? variant.unit : kind.unit;
+                std::string description = kind.name + ", " + variant.text;
                 if (copy > 0)
                     description += " – ref. " + std::to_string(copy + 1);
                 ++item;
-                std::optional<double> price = cents(kindPrice * factor * (1.0 + 0.03 * copy));
+                std::optional<double> price = cents(kindPrice * variant.factor * (1.0 + 0.03 * copy));
                 if (withEmptyPrice && copy == 0 && item == 3)
                     price.reset();
                 addMaterial(level3 + (item < 100 ? "0" + twoDigits(item) : std::to_string(item)), description, unit,
@@ -292,6 +281,7 @@ private:
     }
 
     int m_scale = 1;
+    const SampleContent& m_content;
     SqliteFile m_db;
     DocumentFiles m_files;
     Random m_random;
@@ -320,7 +310,7 @@ std::string generalGroupCode(std::size_t index) {
 }
 
 int maxSampleScale() {
-    return static_cast<int>(groupCodes().size() / generalGroups().size());
+    return static_cast<int>(groupCodes().size() / sampleContent().generalGroups.size());
 }
 
 SampleCounts buildSample(const std::filesystem::path& dir, int scale) {
@@ -333,7 +323,7 @@ SampleCounts buildSample(const std::filesystem::path& dir, int scale) {
     // Built beside the earlier sample, which stays whole until the new one is complete.
     StagingFolder staging(dir);
     createCatalogue(staging.path() / kCatalogueName);
-    SampleCounts counts = SampleBuilder(staging.path(), scale).build();
+    SampleCounts counts = SampleBuilder(staging.path(), scale, sampleContent()).build();
     staging.swapInto(dir, std::string(kCatalogueName), "arvore");
     return counts;
 }

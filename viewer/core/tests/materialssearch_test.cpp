@@ -1,3 +1,4 @@
+#include "golden.h"
 #include "viewerfixture.h"
 
 namespace qelm::viewer::test {
@@ -19,93 +20,7 @@ protected:
         material("M020101001", "Tubo de aço galvanizado", "m", 12.0);
     }
 
-    std::string top() const {
-        std::string file = page("tm.html");
-        return tableShell("<title>Tabela de Materiais</title>") +
-               crlf({
-                   "<form method='get' action=" + file + ">",
-                   "  <tr>",
-                   "    <td bgcolor='#000066' colspan='2' class='escuro'><b>&raquo; PESQUISA POR MATERIAL</b></td>",
-                   "    <td bgcolor='#000066' class='escuro' align='right'><a class='escuro' "
-                   "href='javascript:parent.print();'>:: <b>IMPRIMIR</b> ::</a></td>",
-                   "  </tr>",
-                   "  <tr bgcolor='#CCCCCC'>",
-                   "    <td width='85' align='center' class='claro'><b>Código</b></td>",
-                   "    <td colspan='3' class='claro'><b>Palavra-Chave</b></td>",
-                   "  </tr>",
-                   "  <tr bgcolor='#FFFFFF'>",
-                   "    <td width='85' align='center'>",
-                   "      <input type='text' name='busca_codigo' size='10' maxlength='10'>",
-                   "    </td>",
-                   "    <td nowrap>",
-                   "      <input type='text' name='busca_desc' size='25'>",
-                   "      <select name='selecao'>",
-                   "      <option value='grupo' selected>nos grupos</option>",
-                   "      <option value='preco' selected>na tabela de pre&ccedil;os</option>",
-                   "      </select>",
-                   "    </td>",
-                   "    <td align='right'>",
-                   "      <input type='submit' name='Submit' value='buscar'>",
-                   "    </td>",
-                   "  </tr>",
-                   "  <tr>",
-                   "    <td colspan='3' height='1' bgcolor='#CCCCCC'></td>",
-                   "  </tr>",
-                   "</form>",
-                   "</table>",
-                   "<br>",
-                   "<table border='0' cellspacing='0' cellpadding='4' width='100%'><tr>",
-                   "   <td width='85' align='center' class='escuro' bgcolor='#000066'>",
-                   "      <a class='escuro' href=?M000000000?n=0>",
-                   "      <b>M000000000</b>",
-                   "      </a>",
-                   "   </td>",
-                   "   <td class='escuro' bgcolor='#000066'>",
-                   "       <a class='escuro' href=?M000000000?n=0>",
-                   "       <b>ÍNDICE GERAL</b>",
-                   "       </a>",
-                   "   </td>",
-                   "</tr>",
-               }) +
-               "<tr>   <td class='escuro'>&nbsp</td>   <td class='escuro'>&nbsp</td></tr><tr>   <td colspan='4' "
-               "class='escuro' bgcolor='#000066'>   <b>&raquo RESULTADO DA PESQUISA</b>   </td></tr>";
-    }
-
-    static std::string priceTitles() {
-        return "<tr>   <td align='center' class='claro' bgcolor='#CCCCCC'>      <b>Código</b>   </td>   <td "
-               "class='claro' bgcolor='#CCCCCC'>      <b>Descrição</b>   </td>   <td align='center' class='claro' "
-               "bgcolor='#CCCCCC'>      <b>Unidade</b>   </td>   <td nowrap align='center' class='claro' "
-               "bgcolor='#CCCCCC'>      <b>Preço Unid. (R$)</b>   </td></tr>";
-    }
-    static std::string groupTitles() {
-        return "<tr>   <td align='center' class='claro' bgcolor='#CCCCCC'>      <b>Código</b>   </td>   <td "
-               "colspan='3' class='claro' bgcolor='#CCCCCC'>      <b>Descrição</b>   </td></tr>";
-    }
-    static std::string priceRow(const std::string& code, const std::string& name, const std::string& unit,
-                                const std::string& price) {
-        return "<tr>   <td align='center' class='claro' bgcolor='#FFFFFF'>" + code +
-               "</td>   <td class='claro' bgcolor='#FFFFFF'>" + name +
-               "</td>   <td align='center' class='claro' bgcolor='#FFFFFF'>" + unit +
-               "</td>   <td align='right' class='claro' bgcolor='#FFFFFF'>" + price + "</td></tr>";
-    }
-    static std::string groupRow(const std::string& code, const std::string& name, int level) {
-        std::string open[] = {"", "      <b>", "      <b><i>", "      "};
-        std::string close[] = {"", "</b>", "</i></b>", ""};
-        std::string anchor = "      <a class='claro' href='?" + code + "?n=" + std::to_string(level) + "'>";
-        return "<tr>   <td align='center' bgcolor='#FFFFFF' class='claro'>" + anchor + "\r\n" + open[level] + code +
-               close[level] + "      </a>   </td>   <td colspan='3' bgcolor='#FFFFFF' class='claro'>" + anchor +
-               "\r\n" + open[level] + name + close[level] +
-               "      </a>   </td></tr><tr>   <td colspan='4' bgcolor='#CCCCCC' height='1'>   </td></tr>";
-    }
-    static std::string noItems() {
-        return "<tr>   <td bgcolor='#FFFFFF' class='claro'>      &nbsp   </td>   <td bgcolor='#FFFFFF' "
-               "class='claro'>       Não há itens cadastrados.   </td></tr><tr>   <td colspan='2' bgcolor='#CCCCCC' "
-               "height='1'>   </td></tr>";
-    }
-
-    std::string expected(const std::string& results) const {
-        return latin1(top() + results + "</table></body>\r\n</html>\r\n\r\n");
-    }
+    void expectPage(const std::string& bytes, std::string_view golden) { expectGoldenPage(bytes, golden, sysDir()); }
 
     std::string search(const std::string& code, std::string words, const std::string& choice) {
         std::string path = core().SearchMT(code, words, choice);
@@ -114,25 +29,26 @@ protected:
     }
 };
 
+// Every golden page holds the materials form and the link to the general index, then the
+// result table: under column titles with unit and price for a search in the price rows
+// ("preco"), or a link per group (level 1 bold, level 2 bold italic, level 3 plain) for a
+// search in the groups ("grupo"), or the "Não há itens cadastrados." row.
 TEST_F(ViewerMaterialsSearch, WordsInGroupsListGroupLinksByLevel) {
-    EXPECT_EQ(search("", "cimento", "grupo"),
-              expected(groupTitles() + groupRow("M010000000", "Aglomerantes e Cimentos", 1) +
-                       groupRow("M010100000", "Cimentos", 2) + groupRow("M010101000", "Cimento Portland", 3) +
-                       groupRow("M010102000", "Cimento branco", 3)));
+    // Aglomerantes e Cimentos, Cimentos, Cimento Portland, Cimento branco; no item.
+    expectPage(search("", "cimento", "grupo"), "mt_words_grupo.html");
 }
 
 TEST_F(ViewerMaterialsSearch, WordsInPricesListItemsWithUnitAndPrice) {
-    EXPECT_EQ(search("", "cimento", "preco"),
-              expected(priceTitles() + priceRow("M010101001", "Cimento saco 50 kg", "saco", "44.16") +
-                       priceRow("M010101002", "Cimento a granel", "", "")));
+    // Cimento saco 50 kg (saco, 44.16) and Cimento a granel (no unit, no price).
+    expectPage(search("", "cimento", "preco"), "mt_words_preco.html");
 }
 
 TEST_F(ViewerMaterialsSearch, EncodedWordsAreDecodedAndMatchedAsOnePhrase) {
     std::string words = "tubo+de+a%E7o";
     core().SearchMT("", words, "preco");
     EXPECT_EQ(words, "tubo de aço");
-    EXPECT_EQ(readBytes(page("tm.html")),
-              expected(priceTitles() + priceRow("M020101001", "Tubo de aço galvanizado", "m", "12")));
+    // Tubo de aço galvanizado (m, 12) alone.
+    expectPage(readBytes(page("tm.html")), "mt_encoded_words.html");
 
     std::string typed = "de a";
     core().SearchMT("", typed, "preco");
@@ -144,21 +60,19 @@ TEST_F(ViewerMaterialsSearch, CodeSearches) {
         const char* code;
         const char* words;
         const char* choice;
-        std::string results;
+        const char* golden;
     } cases[] = {
-        {"M0101", "", "preco",
-         priceTitles() + priceRow("M010101001", "Cimento saco 50 kg", "saco", "44.16") +
-             priceRow("M010101002", "Cimento a granel", "", "")},
-        {"M0101", "", "grupo", groupTitles()}, // items only, and groups show no item
-        {"M09", "", "grupo", groupTitles() + noItems()},
-        {"M01", "granel", "preco", priceTitles() + priceRow("M010101002", "Cimento a granel", "", "")},
-        {"", "inexistente", "preco", priceTitles() + noItems()},
-        {"", "cimento", "outro",
-         groupTitles() + priceRow("M010101001", "Cimento saco 50 kg", "saco", "44.16") +
-             priceRow("M010101002", "Cimento a granel", "", "")},
+        {"M0101", "", "preco", "mt_M0101_preco.html"},             // the two Cimento Portland items
+        {"M0101", "", "grupo", "mt_M0101_grupo.html"},             // items only, and groups show no item
+        {"M09", "", "grupo", "mt_M09_grupo.html"},                 // nothing: the no-items row
+        {"M01", "granel", "preco", "mt_M01_granel_preco.html"},    // code and words together: one item
+        {"", "inexistente", "preco", "mt_inexistente_preco.html"}, // price titles and the no-items row
+        {"", "cimento", "outro", "mt_cimento_outro.html"},         // group titles over the price rows
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(search(c.code, c.words, c.choice), expected(c.results)) << c.code << "|" << c.words;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        expectPage(search(c.code, c.words, c.choice), c.golden);
+    }
 }
 
 } // namespace

@@ -19,6 +19,13 @@ struct CsvRecord {
 // quote, an unterminated quoted cell, or a cell that is not valid UTF-8.
 std::vector<CsvRecord> parseCsv(std::string_view text);
 
+// The records of CSV text whose first record is a header line naming the columns. Throws
+// CatalogueError "line 1: no header line ..." for text without a record.
+std::vector<CsvRecord> parseCsvWithHeader(std::string_view text);
+
+// Throws CatalogueError "line N: ..." unless the record has a cell for each of the header's columns.
+void expectHeaderWidth(const CsvRecord& record, std::size_t headerCells);
+
 // One cell as CSV: quoted only when it holds a comma, a quote or a line break.
 std::string csvCell(std::string_view value);
 

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace qelm::qelmcat {
 
-// The hand-written part of the sample catalogue; samplebuilder turns it into rows and files.
+// The hand-written part of the sample catalogue, read from the CSV files of the folder
+// tools/qelmcat/sample (built into the program); samplebuilder turns it into rows and files.
 
 // One kind of service; it gives one price row per variant of its variant set ("" for one row).
 struct ServiceStem {
-    std::string_view text;
-    std::string_view unit;
-    std::string_view variants;
+    std::string text;
+    std::string unit;
+    std::string variants;
 };
 
 enum class PriceRows {
@@ -21,59 +25,81 @@ enum class PriceRows {
 };
 
 struct SubgroupData {
-    std::string_view name;
+    std::string name;
     bool materiais = false;
     std::vector<ServiceStem> services;
     PriceRows priceRows = PriceRows::Listed;
 };
 
 struct GroupData {
-    std::string_view code;
-    std::string_view name;
+    std::string code;
+    std::string name;
     std::vector<SubgroupData> subgroups;
 };
 
-// The general groups, in code order "01", "02", ...
-const std::vector<GroupData>& generalGroups();
-// A named list of variants ("altura até 3,00 m", ...) appended to a service text.
-const std::vector<std::string_view>& serviceVariants(std::string_view set);
+// Materials: level 1 groups of level 2 groups (families) of level 3 kinds, each kind priced
+// in every variant of its family.
+struct MaterialKind {
+    std::string name;
+    std::string unit; // empty: each variant's own unit
+};
 
-// Materials: level 1 groups of level 2 groups of level 3 kinds, each kind priced in every
-// variant of its level 2 group. A kind is "name" or "name=unit"; a variant "text=unit" or
-// "text=unit*factor" (factor scales the group's base price; default 1).
+struct MaterialVariant {
+    std::string text;
+    std::string unit;
+    double factor = 1; // scales the family's base price
+};
+
 struct MaterialFamily {
-    std::string_view name;
+    std::string name;
     double basePrice = 0;
-    std::vector<std::string_view> kinds;
-    std::vector<std::string_view> variants;
+    std::vector<MaterialKind> kinds;
+    std::vector<MaterialVariant> variants;
 };
 
 struct MaterialGroup {
-    std::string_view name;
+    std::string name;
     std::vector<MaterialFamily> families;
 };
 
-const std::vector<MaterialGroup>& materialGroups();
-
 // The four sections' own groups (codes "MP", "TP", "ET", "MO").
 struct SectionDocument {
-    std::string_view code; // empty: the file lies in the group's folder
-    std::string_view tipo;
-    std::string_view title;
-    std::string_view nome;
+    std::string code; // empty: the file lies in the group's folder
+    std::string tipo;
+    std::string title;
+    std::string nome; // empty: the code in lower case with ".pdf"
 };
 
 struct SectionSubgroup {
-    std::string_view name;
+    std::string name;
     std::vector<SectionDocument> documents;
 };
 
 struct SectionGroup {
-    std::string_view code;
-    std::string_view name;
+    std::string code;
+    std::string name;
     std::vector<SectionSubgroup> subgroups;
 };
 
-const std::vector<SectionGroup>& sectionGroups();
+struct SampleContent {
+    std::vector<SectionGroup> sectionGroups;
+    std::vector<GroupData> generalGroups; // in code order "01", "02", ...
+    std::vector<MaterialGroup> materialGroups;
+    // A named list of variants ("altura até 3,00 m", ...) appended to a service text.
+    std::map<std::string, std::vector<std::string>, std::less<>> serviceVariants;
+
+    // The variants of a set; the set "" is one variant without text.
+    [[nodiscard]] const std::vector<std::string>& variants(std::string_view set) const;
+};
+
+// The text of one of the sample's CSV files by its name ("grupos.csv", ...).
+using SampleFileReader = std::function<std::string_view(std::string_view name)>;
+
+// Reads the sample content from its CSV files. Throws CatalogueError naming the file and line
+// of a row that does not fit (a code out of its place, a reference to nothing).
+SampleContent readSampleContent(const SampleFileReader& file);
+
+// The sample content of the CSV files built into the program, read once.
+const SampleContent& sampleContent();
 
 } // namespace qelm::qelmcat

@@ -1,0 +1,36 @@
+#include "csvtable.h"
+
+#include <qelmcat/error.h>
+#include <qelmcat/schema.h>
+
+#include <algorithm>
+
+namespace qelm::qelmcat {
+
+CsvTable::CsvTable(std::string_view text, std::vector<std::string_view> columns) : m_columns(std::move(columns)) {
+    std::vector<CsvRecord> records = parseCsvWithHeader(text);
+    const std::vector<std::string>& header = records.front().cells;
+    for (std::string_view column : m_columns) {
+        auto found =
+            std::find_if(header.begin(), header.end(), [&](const std::string& name) { return sameName(name, column); });
+        if (found == header.end())
+            throw CatalogueError("line 1: no column \"" + std::string(column) + "\"");
+        m_cellIndex.push_back(static_cast<std::size_t>(found - header.begin()));
+    }
+    if (header.size() != m_columns.size())
+        throw CatalogueError("line 1: " + std::to_string(header.size()) + " columns where " +
+                             std::to_string(m_columns.size()) + " are wanted (a column unknown or named twice)");
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        expectHeaderWidth(records[r], header.size());
+        m_rows.push_back(std::move(records[r]));
+    }
+}
+
+const std::string& CsvTable::cell(const CsvRecord& row, std::string_view column) const {
+    for (std::size_t c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c] == column)
+            return row.cells[m_cellIndex[c]];
+    throw CatalogueError("no column \"" + std::string(column) + "\" was asked for");
+}
+
+} // namespace qelm::qelmcat
