@@ -34,6 +34,10 @@ void Statement::reset() {
     sqlite3_clear_bindings(m_statement);
 }
 
+void Statement::rewind() {
+    sqlite3_reset(m_statement);
+}
+
 int Statement::bindNull(int index) {
     return sqlite3_bind_null(m_statement, index);
 }

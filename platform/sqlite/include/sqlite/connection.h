@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-
 namespace qelm::sqlite {
 
 // One connection to an SQLite file, closed when it goes. Nothing here throws:

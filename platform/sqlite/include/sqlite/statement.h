@@ -1,11 +1,12 @@
 #pragma once
 
+// The result codes and flags of this interface are SQLite's own.
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-struct sqlite3_stmt;
 
 namespace qelm::sqlite {
 
@@ -29,6 +30,8 @@ public:
     int step();
     // Ready to run again from the start, with no values bound.
     void reset();
+    // Back before its first row, the values bound kept: the same query anew.
+    void rewind();
 
     int bindNull(int index);
     int bindInt64(int index, std::int64_t value);
