@@ -1,6 +1,6 @@
 #include <preloader/cataloguecheck.h>
 
-#include <sqlite3.h>
+#include <sqlite/connection.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,37 +22,17 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-class Connection final {
-public:
-    explicit Connection(const std::string& file) {
-        m_status = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-    }
-    ~Connection() { sqlite3_close(m_db); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    bool open() const { return m_status == SQLITE_OK; }
-    sqlite3* get() const { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-    int m_status = SQLITE_ERROR;
-};
-
 // The names of the database's tables in lower case; false when the file is
 // not a database the engine can read.
 bool tableNames(const std::string& file, std::vector<std::string>& names) {
-    Connection db(file);
-    sqlite3_stmt* statement = nullptr;
-    if (!db.open() || sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
-                                         &statement, nullptr) != SQLITE_OK)
+    sqlite::Connection db;
+    sqlite::Statement statement;
+    if (db.open(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW) != SQLITE_OK ||
+        db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'", statement) != SQLITE_OK)
         return false;
     int status = SQLITE_ROW;
-    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        names.push_back(lowerCase(name ? name : ""));
-    }
-    sqlite3_finalize(statement);
+    while ((status = statement.step()) == SQLITE_ROW)
+        names.push_back(lowerCase(statement.columnText(0)));
     return status == SQLITE_DONE;
 }
 

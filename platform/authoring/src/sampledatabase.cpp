@@ -1,7 +1,7 @@
 #include <authoring/authoringerror.h>
 #include <authoring/sampledatabase.h>
 
-#include <sqlite3.h>
+#include <sqlite/connection.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,16 +51,13 @@ void CreateDatabase(const std::string& server, const std::string& user, const st
     }
     std::error_code error;
     std::filesystem::create_directories(server, error);
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(sqliteFile(server, name).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite::Connection db;
+    int rc = db.open(sqliteFile(server, name), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     // Writing the schema version makes the file a database on disk.
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
-    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
+        rc = db.execute("PRAGMA user_version = 1");
     if (rc != SQLITE_OK)
-        throw AuthoringError(err::CannotOpenDatabase, "Cannot create database \"" + name + "\": " + message);
+        throw AuthoringError(err::CannotOpenDatabase, "Cannot create database \"" + name + "\": " + db.errorMessage());
 }
 
 void DropDatabase(const std::string& server, const std::string& user, const std::string& password,

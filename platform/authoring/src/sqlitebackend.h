@@ -2,7 +2,7 @@
 
 #include "backend.h"
 
-struct sqlite3;
+#include <sqlite/connection.h>
 
 namespace qelm::authoring {
 
@@ -24,7 +24,7 @@ private:
 
     std::string m_folder;
     std::string m_file;
-    sqlite3* m_db = nullptr;
+    sqlite::Connection m_db;
 };
 
 } // namespace qelm::authoring

@@ -40,7 +40,7 @@ Recordset Database::OpenRecordset(std::string_view sql, const std::vector<com::V
     state->database = m_state;
     state->prepared = m_state->prepare(sql, params);
     state->source = sql;
-    if (!sqlite3_stmt_readonly(state->prepared.statement.get()))
+    if (!state->prepared.statement.isReadOnly())
         throw detail::engineError(err::InvalidOperation); // an action statement: Execute runs those
     state->step();
     m_state->track(state);
@@ -51,7 +51,7 @@ long Database::Execute(std::string_view sql, const std::vector<com::Variant>& pa
     detail::PreparedStatement prepared = m_state->prepare(sql, params);
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW)
-        rc = sqlite3_step(prepared.statement.get());
+        rc = prepared.statement.step();
     long changed = sqlite3_changes(m_state->db());
     if (rc != SQLITE_DONE) {
         // Another session holding the file stops a change: the engine's "currently locked".

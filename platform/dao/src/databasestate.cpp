@@ -18,10 +18,10 @@ namespace {
 constexpr int applicationId = 0x51454C4D;
 constexpr std::size_t cachedQueries = 512;
 
-void bindValue(sqlite3_stmt* statement, int index, const Binding& binding, const std::vector<com::Variant>& params) {
+void bindValue(sqlite::Statement& statement, int index, const Binding& binding,
+               const std::vector<com::Variant>& params) {
     if (binding.param < 0) {
-        sqlite3_bind_text(statement, index, binding.literal.data(), static_cast<int>(binding.literal.size()),
-                          SQLITE_TRANSIENT);
+        statement.bindText(index, binding.literal);
         return;
     }
     const com::Variant& value = params[static_cast<std::size_t>(binding.param)];
@@ -29,22 +29,22 @@ void bindValue(sqlite3_stmt* statement, int index, const Binding& binding, const
     case com::VarType::Empty:
     case com::VarType::Null:
     case com::VarType::Missing:
-        sqlite3_bind_null(statement, index);
+        statement.bindNull(index);
         break;
     case com::VarType::Integer:
     case com::VarType::Long:
-        sqlite3_bind_int64(statement, index, value.toLong());
+        statement.bindInt64(index, value.toLong());
         break;
     case com::VarType::Boolean:
-        sqlite3_bind_int(statement, index, value.toBool() ? -1 : 0);
+        statement.bindInt64(index, value.toBool() ? -1 : 0);
         break;
     case com::VarType::Double:
-        sqlite3_bind_double(statement, index, value.toDouble());
+        statement.bindDouble(index, value.toDouble());
         break;
     case com::VarType::String: {
         std::string text = binding.escape || binding.part != Binding::Part::Whole ? boundText(binding, value.toString())
                                                                                   : value.toString();
-        sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        statement.bindText(index, text);
         break;
     }
     default:
@@ -52,34 +52,32 @@ void bindValue(sqlite3_stmt* statement, int index, const Binding& binding, const
     }
 }
 
-ConnectionPtr connect(const std::string& name, int flags, int lockTimeoutMs) {
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    ConnectionPtr connection(raw);
-    if (rc != SQLITE_OK)
-        throw sqliteError(connection.get(), rc, name);
-    sqlite3_extended_result_codes(raw, 1);
-    sqlite3_busy_timeout(raw, lockTimeoutMs);
-    registerLike(raw);
+sqlite::Connection connect(const std::string& name, int flags, int lockTimeoutMs) {
+    sqlite::Connection connection;
+    if (int rc = connection.open(name, flags | SQLITE_OPEN_NOMUTEX); rc != SQLITE_OK)
+        throw sqliteError(rc, connection.errorMessage(), name);
+    connection.useExtendedResultCodes();
+    connection.setBusyTimeout(lockTimeoutMs);
+    registerLike(connection.handle());
     return connection;
 }
 
 // Reading the schema finds a file that is not a database, or one held
 // exclusively by another session.
-void probe(sqlite3* db, const std::string& name, bool exclusive) {
+void probe(sqlite::Connection& db, const std::string& name, bool exclusive) {
     const char* sql =
         exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;" : "SELECT count(*) FROM sqlite_master";
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    int rc = db.execute(sql);
     if (rc == SQLITE_OK)
         return;
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw engineError(err::FileInUse, name);
-    throw sqliteError(db, rc, name);
+    throw sqliteError(db.handle(), rc, name);
 }
 
 } // namespace
 
-DatabaseState::DatabaseState(std::string fileName, ConnectionPtr open, bool readOnlyFile)
+DatabaseState::DatabaseState(std::string fileName, sqlite::Connection open, bool readOnlyFile)
     : name(std::move(fileName)), connection(std::move(open)), readOnly(readOnlyFile) {}
 
 DatabaseState::~DatabaseState() {
@@ -89,7 +87,7 @@ DatabaseState::~DatabaseState() {
 sqlite3* DatabaseState::db() const {
     if (!connection)
         throw engineError(err::ObjectInvalid);
-    return connection.get();
+    return connection.handle();
 }
 
 void DatabaseState::close() {
@@ -98,7 +96,7 @@ void DatabaseState::close() {
             recordset->close();
     m_recordsets.clear();
     m_queries.clear();
-    connection.reset();
+    connection.close();
 }
 
 void DatabaseState::track(const std::shared_ptr<RecordsetState>& recordset) {
@@ -128,7 +126,7 @@ PreparedStatement DatabaseState::prepare(std::string_view jet, const std::vector
     const std::shared_ptr<Query> query = found->second;
     PreparedStatement prepared;
     try {
-        prepared = {query->pool->take(handle, jet), query->pool};
+        prepared = {query->pool->take(connection, jet), query->pool};
     } catch (const DaoError&) {
         // A table may be missing or changed by another program: read the schema anew next time.
         schemaChanged();
@@ -136,12 +134,13 @@ PreparedStatement DatabaseState::prepare(std::string_view jet, const std::vector
     }
     int index = 1;
     for (const auto& binding : query->translation.bindings)
-        bindValue(prepared.statement.get(), index++, binding, params);
+        bindValue(prepared.statement, index++, binding, params);
     return prepared;
 }
 
 void DatabaseState::run(const std::string& sql) {
-    int rc = sqlite3_exec(db(), sql.c_str(), nullptr, nullptr, nullptr);
+    db(); // error 3420 after Close
+    int rc = connection.execute(sql);
     if (rc != SQLITE_OK)
         throw sqliteError(db(), rc, sql);
 }
@@ -155,9 +154,10 @@ std::shared_ptr<DatabaseState> openDatabase(const std::string& name, bool exclus
     std::error_code error;
     if (!std::filesystem::is_regular_file(name, error))
         throw engineError(err::FileNotFound, name);
-    ConnectionPtr connection = connect(name, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, lockTimeoutMs);
-    probe(connection.get(), name, exclusive);
-    bool writable = !readOnly && !sqlite3_db_readonly(connection.get(), "main");
+    sqlite::Connection connection =
+        connect(name, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, lockTimeoutMs);
+    probe(connection, name, exclusive);
+    bool writable = !readOnly && !connection.isReadOnly();
     return std::make_shared<DatabaseState>(name, std::move(connection), !writable);
 }
 
@@ -173,12 +173,12 @@ std::shared_ptr<DatabaseState> createDatabase(const std::string& name, int lockT
     }
     ::close(fd);
     try {
-        ConnectionPtr connection = connect(name, SQLITE_OPEN_READWRITE, lockTimeoutMs);
+        sqlite::Connection connection = connect(name, SQLITE_OPEN_READWRITE, lockTimeoutMs);
         // Writes the file's header: an empty database rather than an empty file.
         std::string sql = "PRAGMA application_id = " + std::to_string(applicationId);
-        int rc = sqlite3_exec(connection.get(), sql.c_str(), nullptr, nullptr, nullptr);
+        int rc = connection.execute(sql);
         if (rc != SQLITE_OK)
-            throw sqliteError(connection.get(), rc, name);
+            throw sqliteError(connection.handle(), rc, name);
         return std::make_shared<DatabaseState>(name, std::move(connection), false);
     } catch (...) {
         ::unlink(name.c_str());

@@ -2,10 +2,10 @@
 
 #include "jettranslator.h"
 #include "schemacache.h"
-#include "sqlitehandles.h"
 #include "statementpool.h"
 
 #include <com/variant.h>
+#include <sqlite/connection.h>
 
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ struct RecordsetState;
 
 // A statement taken from its pool, its values bound.
 struct PreparedStatement {
-    StatementPtr statement;
+    sqlite::Statement statement;
     std::shared_ptr<StatementPool> pool;
 };
 
@@ -27,10 +27,10 @@ struct PreparedStatement {
 // prepared forms, and the recordsets still open on it.
 struct DatabaseState final {
     std::string name;
-    ConnectionPtr connection;
+    sqlite::Connection connection;
     bool readOnly = false;
 
-    DatabaseState(std::string fileName, ConnectionPtr open, bool readOnlyFile);
+    DatabaseState(std::string fileName, sqlite::Connection open, bool readOnlyFile);
     ~DatabaseState();
 
     sqlite3* db() const; // error 3420 after Close

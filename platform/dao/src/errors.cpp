@@ -100,7 +100,10 @@ DaoError engineError(int number, std::string_view arg) {
 }
 
 DaoError sqliteError(sqlite3* db, int rc, std::string_view subject) {
-    std::string_view message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return sqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), subject);
+}
+
+DaoError sqliteError(int rc, std::string_view message, std::string_view subject) {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

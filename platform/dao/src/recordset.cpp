@@ -23,7 +23,7 @@ void RecordsetState::check() const {
 
 bool RecordsetState::step() {
     check();
-    int rc = sqlite3_step(prepared.statement.get());
+    int rc = prepared.statement.step();
     if (rc == SQLITE_ROW) {
         bof = eof = false;
         ++position;
@@ -33,7 +33,7 @@ bool RecordsetState::step() {
     eof = true;
     if (rc != SQLITE_DONE) {
         DaoError error = sqliteError(database->db(), rc, source);
-        sqlite3_reset(prepared.statement.get());
+        prepared.statement.rewind();
         throw error;
     }
     return false;
@@ -44,7 +44,7 @@ void RecordsetState::close() {
         return;
     if (database && !database->closed())
         prepared.pool->giveBack(std::move(prepared.statement));
-    prepared.statement.reset();
+    prepared.statement.finalize();
     prepared.pool.reset();
     bof = eof = true;
 }
@@ -59,7 +59,7 @@ int RecordsetState::columnType(int column) const {
     if (type != 0)
         return type;
     // An expression: the kind of its value on the current row decides.
-    switch (eof ? SQLITE_NULL : sqlite3_column_type(prepared.statement.get(), column)) {
+    switch (eof ? SQLITE_NULL : prepared.statement.columnType(column)) {
     case SQLITE_INTEGER:
         return dbLong;
     case SQLITE_FLOAT:
@@ -75,12 +75,12 @@ com::Variant RecordsetState::value(int column) const {
     check();
     if (eof || bof)
         throw engineError(err::NoCurrentRecord);
-    sqlite3_stmt* statement = prepared.statement.get();
-    switch (sqlite3_column_type(statement, column)) {
+    const sqlite::Statement& statement = prepared.statement;
+    switch (statement.columnType(column)) {
     case SQLITE_NULL:
         return com::Variant::null();
     case SQLITE_INTEGER: {
-        sqlite3_int64 number = sqlite3_column_int64(statement, column);
+        std::int64_t number = statement.columnInt64(column);
         int type = prepared.pool->columns().types[static_cast<std::size_t>(column)];
         if (type == dbBoolean)
             return com::Variant(number != 0);
@@ -92,12 +92,11 @@ com::Variant RecordsetState::value(int column) const {
         return com::Variant(static_cast<double>(number));
     }
     case SQLITE_FLOAT:
-        return com::Variant(sqlite3_column_double(statement, column));
+        return com::Variant(statement.columnDouble(column));
     default: {
         // Text, and a blob's bytes as they are.
-        auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-        return com::Variant(data ? std::string(data, size) : std::string());
+        auto bytes = statement.columnBlob(column);
+        return com::Variant(std::string(bytes.begin(), bytes.end()));
     }
     }
 }
@@ -127,7 +126,7 @@ void Recordset::MoveFirst() {
         throw detail::engineError(err::NoCurrentRecord);
     if (m_state->position == 0 && !m_state->eof)
         return; // already there: no second search
-    sqlite3_reset(m_state->prepared.statement.get());
+    m_state->prepared.statement.rewind();
     m_state->position = -1;
     m_state->step();
 }

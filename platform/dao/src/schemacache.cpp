@@ -3,41 +3,29 @@
 #include "fieldtype.h"
 #include "textfold.h"
 
-#include <sqlite3.h>
+#include <sqlite/statement.h>
 
 #include <strings.h>
-
-#include <memory>
-
 namespace qelm::dao::detail {
 namespace {
 
-struct Finalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
-
-Statement prepare(sqlite3* db, const char* sql, std::string_view table) {
+// An empty statement when the schema cannot be read: the table is then unknown.
+sqlite::Statement prepare(sqlite3* db, const char* sql, std::string_view table) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
-        return nullptr;
-    Statement statement(raw);
-    sqlite3_bind_text(raw, 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        return sqlite::Statement(raw);
+    sqlite::Statement statement(raw);
+    statement.bindText(1, table);
     return statement;
-}
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? text : "";
 }
 
 std::optional<TableInfo> load(sqlite3* db, std::string_view name) {
     TableInfo info;
     auto columns = prepare(db, "SELECT name, type FROM pragma_table_xinfo(?1)", name);
-    while (columns && sqlite3_step(columns.get()) == SQLITE_ROW) {
+    while (columns && columns.step() == SQLITE_ROW) {
         ColumnInfo column;
-        column.name = columnText(columns.get(), 0);
-        column.text = hasTextAffinity(columnText(columns.get(), 1));
+        column.name = columns.columnText(0);
+        column.text = hasTextAffinity(columns.columnText(1));
         const char* collation = nullptr;
         std::string table(name);
         if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.name.c_str(), nullptr, &collation, nullptr,
@@ -52,10 +40,10 @@ std::optional<TableInfo> load(sqlite3* db, std::string_view name) {
                            "SELECT x.name, x.coll FROM pragma_index_list(?1) AS l, pragma_index_xinfo(l.name) AS x "
                            "WHERE x.seqno = 0",
                            name);
-    while (indexes && sqlite3_step(indexes.get()) == SQLITE_ROW) {
+    while (indexes && indexes.step() == SQLITE_ROW) {
         for (auto& column : info.columns)
-            if (strcasecmp(column.name.c_str(), columnText(indexes.get(), 0).c_str()) == 0 &&
-                strcasecmp(columnText(indexes.get(), 1).c_str(), "NOCASE") == 0)
+            if (strcasecmp(column.name.c_str(), indexes.columnText(0).c_str()) == 0 &&
+                strcasecmp(indexes.columnText(1).c_str(), "NOCASE") == 0)
                 column.leadsNocaseIndex = column.text;
     }
     return info;

@@ -14,30 +14,29 @@ int ColumnSet::find(std::string_view name) const {
     return -1;
 }
 
-StatementPtr StatementPool::take(sqlite3* db, std::string_view subject) {
+sqlite::Statement StatementPool::take(sqlite::Connection& db, std::string_view subject) {
     if (!m_idle.empty()) {
-        StatementPtr statement = std::move(m_idle.back());
+        sqlite::Statement statement = std::move(m_idle.back());
         m_idle.pop_back();
         return statement;
     }
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, m_sql.c_str(), static_cast<int>(m_sql.size()) + 1, SQLITE_PREPARE_PERSISTENT, &raw,
-                                &tail);
-    StatementPtr statement(raw);
+    sqlite::Statement statement;
+    std::string_view rest;
+    int rc = db.prepare(m_sql, statement, SQLITE_PREPARE_PERSISTENT, &rest);
     if (rc != SQLITE_OK)
-        throw sqliteError(db, rc, subject);
+        throw sqliteError(db.handle(), rc, subject);
     if (!statement)
         throw engineError(err::SyntaxError, subject); // nothing but blanks
-    for (; tail && *tail; ++tail)
-        if (*tail != ' ' && *tail != ';')
-            throw engineError(err::SyntaxError, subject); // a second statement
+    // SQLite reads no further than a zero byte, and neither does this check.
+    rest = rest.substr(0, rest.find('\0'));
+    if (rest.find_first_not_of(" ;") != std::string_view::npos)
+        throw engineError(err::SyntaxError, subject); // a second statement
     if (!m_described) {
-        int count = sqlite3_column_count(raw);
+        int count = statement.columnCount();
         for (int i = 0; i < count; ++i) {
-            const char* declared = sqlite3_column_decltype(raw, i);
-            FieldType type = declared ? parseDeclaredType(declared) : FieldType{};
-            m_columns.names.emplace_back(sqlite3_column_name(raw, i));
+            const std::string declared = statement.declaredType(i);
+            FieldType type = !declared.empty() ? parseDeclaredType(declared) : FieldType{};
+            m_columns.names.push_back(statement.columnName(i));
             m_columns.types.push_back(type.type);
             m_columns.sizes.push_back(type.size);
         }
@@ -46,9 +45,8 @@ StatementPtr StatementPool::take(sqlite3* db, std::string_view subject) {
     return statement;
 }
 
-void StatementPool::giveBack(StatementPtr statement) {
-    sqlite3_reset(statement.get());
-    sqlite3_clear_bindings(statement.get());
+void StatementPool::giveBack(sqlite::Statement statement) {
+    statement.reset();
     if (m_idle.size() < 4)
         m_idle.push_back(std::move(statement));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlitehandles.h"
+#include <sqlite/connection.h>
 
 #include <memory>
 #include <string>
@@ -28,15 +28,15 @@ public:
 
     const std::string& sql() const { return m_sql; }
     // A statement ready to bind; `subject` names the statement in errors.
-    StatementPtr take(sqlite3* db, std::string_view subject);
+    sqlite::Statement take(sqlite::Connection& db, std::string_view subject);
     // Reset and kept for the next caller.
-    void giveBack(StatementPtr statement);
+    void giveBack(sqlite::Statement statement);
     // Known once a statement was prepared.
     const ColumnSet& columns() const { return m_columns; }
 
 private:
     std::string m_sql;
-    std::vector<StatementPtr> m_idle;
+    std::vector<sqlite::Statement> m_idle;
     ColumnSet m_columns;
     bool m_described = false;
 };

@@ -15,19 +15,16 @@ using Rows = std::vector<std::vector<std::string>>;
 
 Rows query(DatabaseState& database, const char* sql, std::string_view arg) {
     sqlite3* db = database.db();
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    StatementPtr statement(raw);
+    sqlite::Statement statement;
+    int rc = database.connection.prepare(sql, statement);
     if (rc != SQLITE_OK)
         throw sqliteError(db, rc, sql);
-    sqlite3_bind_text(raw, 1, arg.data(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+    statement.bindText(1, arg);
     Rows rows;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    while ((rc = statement.step()) == SQLITE_ROW) {
         auto& row = rows.emplace_back();
-        for (int i = 0; i < sqlite3_column_count(raw); ++i) {
-            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
-            row.emplace_back(text ? text : "");
-        }
+        for (int i = 0; i < statement.columnCount(); ++i)
+            row.push_back(statement.columnText(i));
     }
     if (rc != SQLITE_DONE)
         throw sqliteError(db, rc, sql);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <span>
 #include <thread>
 
 namespace qelm::registry {
@@ -55,46 +56,13 @@ bool isBusy(int code) {
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
-void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
-    // A null pointer would bind SQL NULL; the default value's name is the empty text.
-    sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
-}
-
-std::string columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
-}
-
-std::vector<BYTE> columnBlob(sqlite3_stmt* statement, int column) {
-    const auto* blob = static_cast<const BYTE*>(sqlite3_column_blob(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
-    return blob ? std::vector<BYTE>(blob, blob + size) : std::vector<BYTE>();
+std::vector<BYTE> blobOf(std::span<const unsigned char> blob) {
+    return std::vector<BYTE>(blob.begin(), blob.end());
 }
 
 } // namespace
 
-// A cached statement, reset for its next use when it goes out of scope.
-class Hive::Statement final {
-public:
-    explicit Statement(sqlite3_stmt* statement) : m_statement(statement) {}
-    ~Statement() {
-        if (m_statement) {
-            sqlite3_reset(m_statement);
-            sqlite3_clear_bindings(m_statement);
-        }
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    explicit operator bool() const { return m_statement != nullptr; }
-    sqlite3_stmt* get() const { return m_statement; }
-    // SQLITE_ROW, SQLITE_DONE or an error.
-    int step() { return sqlite3_step(m_statement); }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-};
+using Statement = sqlite::StatementRun;
 
 // One operation of the hive: BEGIN IMMEDIATE for writes takes the write lock
 // up front, so two writers never deadlock upgrading a read lock. Inside a
@@ -136,12 +104,7 @@ private:
     bool m_done = false;
 };
 
-Hive::~Hive() {
-    for (auto& [sql, statement] : m_statements)
-        sqlite3_finalize(statement);
-    if (m_db)
-        sqlite3_close(m_db);
-}
+Hive::~Hive() = default;
 
 KeyId Hive::rootId(HKEY root) {
     for (const Root& entry : kRoots)
@@ -151,14 +114,14 @@ KeyId Hive::rootId(HKEY root) {
 }
 
 LONG Hive::bad(std::string reason) {
-    m_failure = !reason.empty() ? std::move(reason) : m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    m_failure = !reason.empty() ? std::move(reason) : m_db.errorMessage();
     return ERROR_BADDB;
 }
 
 LONG Hive::open() {
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (m_db.open(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
         return bad();
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    m_db.setBusyTimeout(kBusyTimeoutMs);
     if (LONG result = checkContents(); result != ERROR_SUCCESS)
         return result;
     // Switching a new file to WAL needs a lock that the busy handler does not
@@ -167,8 +130,8 @@ LONG Hive::open() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     for (;;) {
         Statement mode(prepared("PRAGMA journal_mode=WAL"));
-        const int step = mode ? mode.step() : sqlite3_errcode(m_db);
-        if (step == SQLITE_ROW && columnText(mode.get(), 0) == "wal")
+        const int step = mode ? mode->step() : m_db.errorCode();
+        if (step == SQLITE_ROW && mode->columnTextView(0) == "wal")
             break;
         if (step != SQLITE_ROW && !isBusy(step))
             return bad();
@@ -199,8 +162,8 @@ LONG Hive::checkContents() {
         return bad();
     std::vector<std::string> names;
     int step = SQLITE_ROW;
-    while ((step = tables.step()) == SQLITE_ROW)
-        names.push_back(columnText(tables.get(), 0));
+    while ((step = tables->step()) == SQLITE_ROW)
+        names.push_back(tables->columnText(0));
     if (step != SQLITE_DONE)
         return bad();
     for (const std::string& name : names) {
@@ -210,39 +173,36 @@ LONG Hive::checkContents() {
         if (!probe)
             return bad("it is a database of another kind (table \"" + name + "\"), not a registry hive");
         // Tables of the right names may still have other columns.
-        sqlite3_stmt* statement = nullptr;
-        const int result = sqlite3_prepare_v2(m_db, probe, -1, &statement, nullptr);
-        sqlite3_finalize(statement);
-        if (result != SQLITE_OK)
-            return bad(std::string("its tables are not those of a registry hive (") + sqlite3_errmsg(m_db) + ")");
+        sqlite::Statement statement;
+        if (m_db.prepare(probe, statement) != SQLITE_OK)
+            return bad("its tables are not those of a registry hive (" + m_db.errorMessage() + ")");
     }
     return ERROR_SUCCESS;
 }
 
 bool Hive::execute(const char* sql) {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return m_db.execute(sql) == SQLITE_OK;
 }
 
-sqlite3_stmt* Hive::prepared(const char* sql) {
+sqlite::Statement* Hive::prepared(const char* sql) {
     for (auto& [text, statement] : m_statements)
         if (text == sql)
-            return statement;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            return &statement;
+    sqlite::Statement statement;
+    if (m_db.prepare(sql, statement, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
         return nullptr;
-    m_statements.emplace_back(sql, statement);
-    return statement;
+    return &m_statements.emplace_back(sql, std::move(statement)).second;
 }
 
 LONG Hive::childOf(KeyId parent, std::string_view name, KeyId& child) {
     Statement select(prepared("SELECT id FROM keys WHERE parent = ?1 AND name = ?2"));
     if (!select)
         return bad();
-    sqlite3_bind_int64(select.get(), 1, parent);
-    bindText(select.get(), 2, name);
-    const int step = select.step();
+    select->bindInt64(1, parent);
+    select->bindText(2, name);
+    const int step = select->step();
     if (step == SQLITE_ROW) {
-        child = sqlite3_column_int64(select.get(), 0);
+        child = select->columnInt64(0);
         return ERROR_SUCCESS;
     }
     return step == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : bad();
@@ -252,8 +212,8 @@ LONG Hive::walk(KeyId parent, const std::vector<std::string>& names, KeyId& foun
     Statement exists(prepared("SELECT 1 FROM keys WHERE id = ?1"));
     if (!exists)
         return bad();
-    sqlite3_bind_int64(exists.get(), 1, parent);
-    const int step = exists.step();
+    exists->bindInt64(1, parent);
+    const int step = exists->step();
     if (step != SQLITE_ROW)
         return step == SQLITE_DONE ? ERROR_KEY_DELETED : bad();
     found = parent;
@@ -267,8 +227,8 @@ LONG Hive::hasChildren(KeyId key, bool& any) {
     Statement select(prepared("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1"));
     if (!select)
         return bad();
-    sqlite3_bind_int64(select.get(), 1, key);
-    const int step = select.step();
+    select->bindInt64(1, key);
+    const int step = select->step();
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         return bad();
     any = step == SQLITE_ROW;
@@ -299,11 +259,11 @@ LONG Hive::createPath(KeyId parent, const std::vector<std::string>& names, KeyId
         Statement insert(prepared("INSERT INTO keys (parent, name) VALUES (?1, ?2)"));
         if (!insert)
             return bad();
-        sqlite3_bind_int64(insert.get(), 1, created);
-        bindText(insert.get(), 2, names[i]);
-        if (insert.step() != SQLITE_DONE)
+        insert->bindInt64(1, created);
+        insert->bindText(2, names[i]);
+        if (insert->step() != SQLITE_DONE)
             return bad();
-        created = sqlite3_last_insert_rowid(m_db);
+        created = m_db.lastInsertRowId();
         result = ERROR_SUCCESS;
     }
     return transaction.finish(result);
@@ -328,9 +288,9 @@ LONG Hive::deleteKey(KeyId parent, const std::vector<std::string>& names) {
     Statement row(prepared("DELETE FROM keys WHERE id = ?1"));
     if (!values || !row)
         return bad();
-    sqlite3_bind_int64(values.get(), 1, key);
-    sqlite3_bind_int64(row.get(), 1, key);
-    if (values.step() != SQLITE_DONE || row.step() != SQLITE_DONE)
+    values->bindInt64(1, key);
+    row->bindInt64(1, key);
+    if (values->step() != SQLITE_DONE || row->step() != SQLITE_DONE)
         return bad();
     return transaction.finish(ERROR_SUCCESS);
 }
@@ -350,11 +310,11 @@ LONG Hive::deleteTree(KeyId parent, const std::vector<std::string>& names, bool 
     Statement keys(prepared(QELM_KEY_TREE "DELETE FROM keys WHERE id IN tree AND id <> ?2 AND id > ?3"));
     if (!values || !keys)
         return bad();
-    sqlite3_bind_int64(values.get(), 1, key);
-    sqlite3_bind_int64(keys.get(), 1, key);
-    sqlite3_bind_int64(keys.get(), 2, keepTop ? key : 0);
-    sqlite3_bind_int64(keys.get(), 3, kLastRoot);
-    if (values.step() != SQLITE_DONE || keys.step() != SQLITE_DONE)
+    values->bindInt64(1, key);
+    keys->bindInt64(1, key);
+    keys->bindInt64(2, keepTop ? key : 0);
+    keys->bindInt64(3, kLastRoot);
+    if (values->step() != SQLITE_DONE || keys->step() != SQLITE_DONE)
         return bad();
     return transaction.finish(ERROR_SUCCESS);
 }
@@ -370,13 +330,13 @@ LONG Hive::queryValue(KeyId key, std::string_view name, DWORD& type, std::vector
     Statement select(prepared(R"(SELECT type, data FROM "values" WHERE key = ?1 AND name = ?2)"));
     if (!select)
         return bad();
-    sqlite3_bind_int64(select.get(), 1, key);
-    bindText(select.get(), 2, name);
-    const int step = select.step();
+    select->bindInt64(1, key);
+    select->bindText(2, name);
+    const int step = select->step();
     if (step != SQLITE_ROW)
         return step == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : bad();
-    type = static_cast<DWORD>(sqlite3_column_int64(select.get(), 0));
-    data = columnBlob(select.get(), 1);
+    type = static_cast<DWORD>(select->columnInt64(0));
+    data = blobOf(select->columnBlob(1));
     return transaction.finish(ERROR_SUCCESS);
 }
 
@@ -393,13 +353,12 @@ LONG Hive::setValue(KeyId key, std::string_view name, DWORD type, const BYTE* da
                                  ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data)"));
     if (!upsert)
         return bad();
-    static const BYTE kEmpty = 0;
-    sqlite3_bind_int64(upsert.get(), 1, key);
-    bindText(upsert.get(), 2, name);
-    sqlite3_bind_int64(upsert.get(), 3, type);
-    // A null pointer would bind SQL NULL; an empty value is a zero-length blob.
-    sqlite3_bind_blob(upsert.get(), 4, size ? data : &kEmpty, static_cast<int>(size), SQLITE_TRANSIENT);
-    return transaction.finish(upsert.step() == SQLITE_DONE ? ERROR_SUCCESS : bad());
+    upsert->bindInt64(1, key);
+    upsert->bindText(2, name);
+    upsert->bindInt64(3, type);
+    // An empty value is a zero-length blob, not Null.
+    upsert->bindBlob(4, std::span<const BYTE>(data, size));
+    return transaction.finish(upsert->step() == SQLITE_DONE ? ERROR_SUCCESS : bad());
 }
 
 LONG Hive::deleteValue(KeyId key, std::string_view name) {
@@ -413,23 +372,23 @@ LONG Hive::deleteValue(KeyId key, std::string_view name) {
     Statement remove(prepared(R"(DELETE FROM "values" WHERE key = ?1 AND name = ?2)"));
     if (!remove)
         return bad();
-    sqlite3_bind_int64(remove.get(), 1, key);
-    bindText(remove.get(), 2, name);
-    if (remove.step() != SQLITE_DONE)
+    remove->bindInt64(1, key);
+    remove->bindText(2, name);
+    if (remove->step() != SQLITE_DONE)
         return bad();
-    return transaction.finish(sqlite3_changes(m_db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    return transaction.finish(m_db.changes() > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
 }
 
 LONG Hive::loadSubKeys(KeyId key, DWORD offset, std::int64_t limit, std::vector<std::string>& names) {
     Statement select(prepared("SELECT name FROM keys WHERE parent = ?1 ORDER BY name LIMIT ?2 OFFSET ?3"));
     if (!select)
         return bad();
-    sqlite3_bind_int64(select.get(), 1, key);
-    sqlite3_bind_int64(select.get(), 2, limit);
-    sqlite3_bind_int64(select.get(), 3, offset);
+    select->bindInt64(1, key);
+    select->bindInt64(2, limit);
+    select->bindInt64(3, offset);
     int step = SQLITE_ROW;
-    while ((step = select.step()) == SQLITE_ROW)
-        names.push_back(columnText(select.get(), 0));
+    while ((step = select->step()) == SQLITE_ROW)
+        names.push_back(select->columnText(0));
     return step == SQLITE_DONE ? ERROR_SUCCESS : bad();
 }
 
@@ -438,13 +397,13 @@ LONG Hive::loadValues(KeyId key, DWORD offset, std::int64_t limit, std::vector<S
         prepared(R"(SELECT name, type, data FROM "values" WHERE key = ?1 ORDER BY name LIMIT ?2 OFFSET ?3)"));
     if (!select)
         return bad();
-    sqlite3_bind_int64(select.get(), 1, key);
-    sqlite3_bind_int64(select.get(), 2, limit);
-    sqlite3_bind_int64(select.get(), 3, offset);
+    select->bindInt64(1, key);
+    select->bindInt64(2, limit);
+    select->bindInt64(3, offset);
     int step = SQLITE_ROW;
-    while ((step = select.step()) == SQLITE_ROW)
-        values.push_back({columnText(select.get(), 0), static_cast<DWORD>(sqlite3_column_int64(select.get(), 1)),
-                          columnBlob(select.get(), 2)});
+    while ((step = select->step()) == SQLITE_ROW)
+        values.push_back(
+            {select->columnText(0), static_cast<DWORD>(select->columnInt64(1)), blobOf(select->columnBlob(2))});
     return step == SQLITE_DONE ? ERROR_SUCCESS : bad();
 }
 

@@ -9,14 +9,13 @@
 
 #include <registry/batch.h>
 #include <registry/registry.h>
+#include <sqlite/connection.h>
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace qelm::registry {
 
@@ -64,7 +63,6 @@ public:
 
 private:
     class Transaction;
-    class Statement;
 
     LONG createSchema();
     LONG checkContents();
@@ -76,13 +74,16 @@ private:
     LONG loadValues(KeyId key, DWORD offset, std::int64_t limit, std::vector<StoredValue>& values);
     LONG writeKey(const KeyContent& content);
     bool execute(const char* sql);
-    sqlite3_stmt* prepared(const char* sql);
+    // The statement of that text, prepared once and kept; null on failure.
+    sqlite::Statement* prepared(const char* sql);
     // Records SQLite's reason (or the one given) and gives ERROR_BADDB.
     LONG bad(std::string reason = {});
 
     std::filesystem::path m_file;
-    sqlite3* m_db = nullptr;
-    std::vector<std::pair<const char*, sqlite3_stmt*>> m_statements;
+    sqlite::Connection m_db;
+    // Declared after the connection, so the statements go first; a deque,
+    // so a statement in use stays where it is while others are added.
+    std::deque<std::pair<const char*, sqlite::Statement>> m_statements;
     int m_transactionDepth = 0;
     std::uint64_t m_writes = 0;
     std::string m_failure;

@@ -2,8 +2,6 @@
 
 #include <qelmcat/error.h>
 
-#include <sqlite3.h>
-
 #include <system_error>
 
 namespace qelm::qelmcat {
@@ -15,39 +13,21 @@ SqliteFile::SqliteFile(const std::filesystem::path& path, Mode mode) : m_path(pa
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        std::string message = "cannot open " + path.string() + ": " + lastError();
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw CatalogueError(message);
-    }
-    sqlite3_extended_result_codes(m_db, 1);
-    // A file that is not a database opens fine; the first read tells.
-    try {
-        execute("PRAGMA schema_version");
-    } catch (const CatalogueError&) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw;
-    }
-}
-
-SqliteFile::~SqliteFile() {
-    sqlite3_close(m_db);
+    if (m_db.open(path, flags) != SQLITE_OK)
+        throw CatalogueError("cannot open " + m_db.errorText());
+    m_db.useExtendedResultCodes();
+    // A file that is not a database opens fine; the first read tells. The
+    // connection closes itself when the constructor throws.
+    execute("PRAGMA schema_version");
 }
 
 std::string SqliteFile::lastError() const {
-    return m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    return m_db.errorMessage();
 }
 
 void SqliteFile::execute(std::string_view sql) {
-    std::string text(sql);
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string reason = message ? message : lastError();
-        sqlite3_free(message);
-        throw CatalogueError(m_path.string() + ": " + reason);
-    }
+    if (m_db.execute(sql) != SQLITE_OK)
+        throw CatalogueError(m_db.errorText());
 }
 
 Statement SqliteFile::prepare(std::string_view sql) {
@@ -55,36 +35,27 @@ Statement SqliteFile::prepare(std::string_view sql) {
 }
 
 Statement::Statement(SqliteFile& file, std::string_view sql) : m_file(&file) {
-    if (sqlite3_prepare_v2(file.handle(), sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-        throw CatalogueError(file.path().string() + ": " + file.lastError());
-}
-
-Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
-}
-
-Statement::Statement(Statement&& other) noexcept : m_file(other.m_file), m_stmt(other.m_stmt) {
-    other.m_stmt = nullptr;
+    if (file.connection().prepare(sql, m_stmt) != SQLITE_OK)
+        throw CatalogueError(file.connection().errorText());
 }
 
 Statement& Statement::bindNull(int index) {
-    sqlite3_bind_null(m_stmt, index);
+    m_stmt.bindNull(index);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(m_stmt, index, value);
+    m_stmt.bindInt64(index, value);
     return *this;
 }
 
 Statement& Statement::bind(int index, double value) {
-    sqlite3_bind_double(m_stmt, index, value);
+    m_stmt.bindDouble(index, value);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
-    // Empty text must stay text, not Null: give SQLite a non-null pointer.
-    sqlite3_bind_text64(m_stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    m_stmt.bindText(index, text);
     return *this;
 }
 
@@ -93,12 +64,12 @@ Statement& Statement::bind(int index, const std::optional<double>& value) {
 }
 
 bool Statement::step() {
-    int rc = sqlite3_step(m_stmt);
+    int rc = m_stmt.step();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw CatalogueError(m_file->path().string() + ": " + m_file->lastError());
+    throw CatalogueError(m_file->connection().errorText());
 }
 
 void Statement::run() {
@@ -107,21 +78,19 @@ void Statement::run() {
 }
 
 void Statement::reset() {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
+    m_stmt.reset();
 }
 
 int Statement::columnCount() const {
-    return sqlite3_column_count(m_stmt);
+    return m_stmt.columnCount();
 }
 
 std::string Statement::columnName(int column) const {
-    const char* name = sqlite3_column_name(m_stmt, column);
-    return name ? name : "";
+    return m_stmt.columnName(column);
 }
 
 int Statement::columnType(int column) const {
-    return sqlite3_column_type(m_stmt, column);
+    return m_stmt.columnType(column);
 }
 
 bool Statement::isNull(int column) const {
@@ -129,16 +98,15 @@ bool Statement::isNull(int column) const {
 }
 
 std::int64_t Statement::integer(int column) const {
-    return sqlite3_column_int64(m_stmt, column);
+    return m_stmt.columnInt64(column);
 }
 
 double Statement::real(int column) const {
-    return sqlite3_column_double(m_stmt, column);
+    return m_stmt.columnDouble(column);
 }
 
 std::string Statement::text(int column) const {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+    return m_stmt.columnText(column);
 }
 
 Transaction::Transaction(SqliteFile& file) : m_file(file) {
@@ -147,7 +115,7 @@ Transaction::Transaction(SqliteFile& file) : m_file(file) {
 
 Transaction::~Transaction() {
     if (m_open)
-        sqlite3_exec(m_file.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_file.connection().execute("ROLLBACK");
 }
 
 void Transaction::commit() {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <sqlite/connection.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace qelm::qelmcat {
 
@@ -19,7 +18,6 @@ public:
     enum class Mode { ReadOnly, ReadWrite, Create };
 
     SqliteFile(const std::filesystem::path& path, Mode mode);
-    ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
 
@@ -28,19 +26,19 @@ public:
     Statement prepare(std::string_view sql);
     [[nodiscard]] std::string lastError() const;
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-    [[nodiscard]] sqlite3* handle() const { return m_db; }
+    [[nodiscard]] sqlite3* handle() const { return m_db.handle(); }
+    [[nodiscard]] sqlite::Connection& connection() { return m_db; }
 
 private:
     std::filesystem::path m_path;
-    sqlite3* m_db = nullptr;
+    sqlite::Connection m_db;
 };
 
 // A prepared statement. Parameters are numbered from 1, columns from 0.
 class Statement final {
 public:
     Statement(SqliteFile& file, std::string_view sql);
-    ~Statement();
-    Statement(Statement&& other) noexcept;
+    Statement(Statement&& other) noexcept = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
@@ -67,7 +65,7 @@ public:
 
 private:
     SqliteFile* m_file = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
+    sqlite::Statement m_stmt;
 };
 
 // Commits on commit(); rolls back if destroyed before.
