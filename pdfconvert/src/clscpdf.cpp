@@ -7,13 +7,14 @@
 #include <com/comerror.h>
 #include <com/dispatchtable.h>
 #include <com/errorinfo.h>
+#include <routines/componentapplication.h>
 
 namespace qelm::kestrin {
 
 namespace {
 
 void requireApplication() {
-    if (!ensureApplication())
+    if (!routines::ensureComponentApplication())
         throw com::ComError::raise(kInvalidProcedureCall, "No window system can be had for the converter's window");
 }
 

@@ -2,7 +2,8 @@
 
 #include "batchrun.h"
 #include "frmlote.h"
-#include "library.h"
+
+#include <routines/componentapplication.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,7 @@ namespace qelm::kestrin {
 int runUnattendedBatch() {
     // Message boxes go to standard error and are answered by QELM_ANSWER.
     ::setenv("QELM_UNATTENDED", "1", 1);
-    if (!ensureApplication()) {
+    if (!routines::ensureComponentApplication()) {
         std::fputs("pdfbatch: Qt could not be started\n", stderr);
         return 2;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The converter's own copies of the support routines it needs (it loads no
-// other library of the system): file tests and deletion, path pieces, the
-// timed wait and the registry read. The separator is this platform's one
-// wherever the originals looked for "\".
+// The support routines the converter needs, under the names its window uses
+// (it loads no other library of the system): file tests and deletion, path
+// pieces, the timed wait and the registry read. The file test, the wait and
+// the registry read are the platform's routines, linked into the library.
+// The separator is this platform's one wherever the originals looked for "\".
 
 #include <cstdint>
 #include <string>

@@ -128,14 +128,6 @@ TEST(KestrinPathPieces, FolderAndNameAreComplements) {
 
 class KestrinFilesTest : public TempRoot {};
 
-TEST_F(KestrinFilesTest, FileExistOnlyForReadableFiles) {
-    writeFile(folder() / "a.pdf", "x");
-    EXPECT_TRUE(FileExist((folder() / "a.pdf").string()));
-    EXPECT_FALSE(FileExist(folder().string())) << "a folder";
-    EXPECT_FALSE(FileExist((folder() / "missing.pdf").string()));
-    EXPECT_FALSE(FileExist(""));
-}
-
 TEST_F(KestrinFilesTest, EraseFileTakesPatternsAndFailsSilently) {
     for (const char* name : {"a.tmp", "b.tmp", "c.pdf", "ab.tmpx"})
         writeFile(folder() / "d" / name, "x");
@@ -146,26 +138,6 @@ TEST_F(KestrinFilesTest, EraseFileTakesPatternsAndFailsSilently) {
     EXPECT_FALSE(EraseFile((folder() / "nofolder" / "*.tmp").string()));
     EXPECT_FALSE(EraseFile((folder() / "d").string())) << "a folder is not erased";
     EXPECT_TRUE(fs::is_directory(folder() / "d"));
-}
-
-TEST_F(KestrinFilesTest, ReadRegistryAsTheSupportLibraryReadsIt) {
-    auto key = qelm::registry::Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test");
-    key.setText("Server", "dbhost:5432");
-    key.setDword("Five", 5);
-    key.setDword("Big", 65536);
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test\\", "Server"), "dbhost:5432");
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "software\\test", "Five"), "005");
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Big"), "655");
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Missing"), "");
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\NoSuchKey", "Server"), "");
-    key.setText("Long", std::string(2100, 'x'));
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\Test", "Long"), "") << "longer than the buffer";
-}
-
-TEST(KestrinInkey, WaitsAtLeastTheTimeAsked) {
-    EXPECT_GE(Inkey(0.05, false), 0.05);
-    EXPECT_GE(Inkey(0.05, true), 0.05) << "no application: nothing to pump, still waits";
-    EXPECT_LT(Inkey(0, false), 0.05);
 }
 
 class KestrinSettingsTest : public TempRoot {};

@@ -7,7 +7,8 @@
 #include "samplebatch.h"
 
 #include "frmlote.h"
-#include "library.h"
+
+#include <routines/componentapplication.h>
 
 #include <QApplication>
 #include <QGroupBox>
@@ -34,7 +35,7 @@ using qelm::authoring::Connection;
 
 class KestrinWindowTest : public TempRoot {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(ensureApplication()); }
+    static void SetUpTestSuite() { ASSERT_TRUE(qelm::routines::ensureComponentApplication()); }
 
     void SetUp() override {
         TempRoot::SetUp();

@@ -1,17 +1,12 @@
 #include <preloader/preload.h>
 #include <preloader/routines.h>
 
-#include <desktop/screen.h>
 #include <registry/key.h>
-
-#include <QCoreApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -84,48 +79,7 @@ TEST_F(PreloaderRoot, GetWindowsSysDirIsTheSystemFolderWithOneSeparator) {
     EXPECT_TRUE(std::filesystem::is_directory(root() / "system"));
 }
 
-TEST_F(PreloaderRoot, FileExistOnlyForReadableFiles) {
-    const std::filesystem::path file = root() / "file.txt";
-    std::ofstream(file) << "x";
-    EXPECT_TRUE(FileExist(file.string()));
-    EXPECT_FALSE(FileExist(root().string()));
-    EXPECT_FALSE(FileExist((root() / "missing").string()));
-    EXPECT_FALSE(FileExist(""));
-}
-
-class PreloaderRegistry : public PreloaderRoot {
-protected:
-    static constexpr const char* kSection = "Software\\Qelm\\Test";
-    Key key() { return Key::create(HKEY_LOCAL_MACHINE, kSection); }
-    std::string read(const std::string& name) { return ReadRegistry(HKEY_LOCAL_MACHINE, kSection, name); }
-};
-
-TEST_F(PreloaderRegistry, TextWithoutItsNul) {
-    ASSERT_EQ(key().setText("Path", "/opt/reader"), ERROR_SUCCESS);
-    ASSERT_EQ(key().setText("", "default"), ERROR_SUCCESS);
-    EXPECT_EQ(read("Path"), "/opt/reader");
-    EXPECT_EQ(read(""), "default");
-    EXPECT_EQ(read("path"), "/opt/reader");
-}
-
-TEST_F(PreloaderRegistry, MissingKeyOrValueOrTooLongIsEmpty) {
-    ASSERT_EQ(key().setText("Long", std::string(2048, 'x')), ERROR_SUCCESS);
-    ASSERT_EQ(key().setText("Longest", std::string(2047, 'x')), ERROR_SUCCESS);
-    EXPECT_EQ(read("Missing"), "");
-    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, "Software\\Qelm\\Nowhere", "Path"), "");
-    EXPECT_EQ(read("Long"), "");
-    EXPECT_EQ(read("Longest"), std::string(2047, 'x'));
-}
-
-TEST_F(PreloaderRegistry, NumbersReadAsTheirFirstThreeDigits) {
-    const std::pair<DWORD, const char*> cases[] = {{5, "005"}, {0, "000"}, {65536, "655"}, {1234, "123"}};
-    for (const auto& [number, expected] : cases) {
-        ASSERT_EQ(key().setDword("Number", number), ERROR_SUCCESS);
-        EXPECT_EQ(read("Number"), expected) << number;
-    }
-}
-
-TEST_F(PreloaderRegistry, AcrobatPathFromEitherKeyBlankCountsAsMissing) {
+TEST_F(PreloaderRoot, AcrobatPathFromEitherKeyBlankCountsAsMissing) {
     const std::string appPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
     EXPECT_EQ(GetAcrobatPath(), "");
     ASSERT_EQ(Key::create(HKEY_LOCAL_MACHINE, appPaths + "AcroRd32.exe").setText("Path", "   "), ERROR_SUCCESS);
@@ -134,21 +88,6 @@ TEST_F(PreloaderRegistry, AcrobatPathFromEitherKeyBlankCountsAsMissing) {
     EXPECT_EQ(GetAcrobatPath(), "/opt/full");
     ASSERT_EQ(Key::create(HKEY_LOCAL_MACHINE, appPaths + "AcroRd32.exe").setText("Path", "/opt/reader"), ERROR_SUCCESS);
     EXPECT_EQ(GetAcrobatPath(), "/opt/reader");
-}
-
-TEST(PreloaderInkey, WaitsTheWholeTimeAndPumpsEventsMeanwhile) {
-    ASSERT_TRUE(qelm::desktop::ensureApplication());
-    bool fired = false;
-    QTimer::singleShot(50, [&fired] { fired = true; });
-    EXPECT_GE(Inkey(0.3, true), 0.3);
-    EXPECT_TRUE(fired);
-
-    bool firedWithoutEvents = false;
-    QTimer::singleShot(0, [&firedWithoutEvents] { firedWithoutEvents = true; });
-    EXPECT_GE(Inkey(0.05, false), 0.05);
-    EXPECT_FALSE(firedWithoutEvents);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(firedWithoutEvents);
 }
 
 } // namespace

@@ -6,11 +6,6 @@
 
 namespace qelm::halvik {
 
-// Makes the QApplication the library's windows need when the caller has
-// none; false when none can be had. An application made here keeps the
-// library loaded for good: it holds on to arguments that live in the library.
-bool ensureApplication();
-
 // Before a message box: the application it will need when a person is to see it.
 void prepareMessageBox();
 

@@ -3,16 +3,18 @@
 // between its data and the empty text.
 
 #include "clsdboleclass.h"
-#include "registrydata.h"
 
 #include <com/errorinfo.h>
 #include <registry/registry.h>
+#include <routines/registryread.h>
 
 #include <cstring>
 
 namespace qelm::halvik {
 
 namespace reg = qelm::registry;
+using routines::decodeRegistryData;
+using routines::kRegistryBuffer;
 
 namespace {
 
@@ -30,19 +32,7 @@ std::string blanks() {
 } // namespace
 
 HRESULT Clsdbole::ReadRegistry(std::int32_t Group, std::string Section, std::string key, std::string* result) {
-    return com::guard([&] {
-        reg::HKEY handle = kNoKey;
-        reg::RegOpenKeyA(Group, Section.c_str(), &handle);
-        std::string data = blanks();
-        reg::DWORD type = 0;
-        reg::DWORD size = kRegistryBuffer;
-        reg::LONG status = reg::RegQueryValueExA(handle, key.c_str(), nullptr, &type, bytes(data), &size);
-        std::optional<std::string> text;
-        if (status == reg::ERROR_SUCCESS)
-            text = decodeRegistryData(type, data, size);
-        *result = text.value_or(std::string());
-        reg::RegCloseKey(handle);
-    });
+    return com::guard([&] { *result = routines::readRegistryText(Group, Section, key); });
 }
 
 HRESULT Clsdbole::WriteRegistry(std::int32_t Group, std::string Section, std::string key, InTypes ValType,

@@ -7,6 +7,7 @@
 
 #include <com/errorinfo.h>
 #include <com/module.h>
+#include <routines/componentapplication.h>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -52,7 +53,7 @@ void Clsdbole::SplashShow(bool show, const Variant& caption) {
         return;
     }
     const QString message = captionOf(caption);
-    if (!ensureApplication())
+    if (!routines::ensureComponentApplication())
         return; // no window can be had in this process
     QPointer<frmSplash>& splash = loadedSplash();
     if (splash) {

@@ -5,35 +5,19 @@
 #include "kestrine2e.h"
 
 #include <authoring/sampledatabase.h>
+#include <testsupport/pdftext.h>
 
 namespace kestrintest {
 namespace {
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        if (::access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// The text pdftotext finds in a PDF, or nothing when poppler's tools are absent.
-std::optional<std::string> pdfText(const fs::path& pdf) {
-    if (!onPath("pdftotext"))
-        return std::nullopt;
-    const ProgramRun run = runProgram("pdftotext", {pdf.string(), "-"});
-    return run.exitCode == 0 ? std::optional<std::string>(run.out) : std::nullopt;
-}
+using qelm::testing::programOnPath;
+using qelm::testing::readPdfText;
 
 class KestrinLibreOffice : public KestrinClientTest {
 protected:
     // The Word and Excel documents, written once for the whole suite.
     static void SetUpTestSuite() {
-        if (!onPath("soffice") || !fs::exists("/usr/lib/libreoffice/program")) {
+        if (!programOnPath("soffice") || !fs::exists("/usr/lib/libreoffice/program")) {
             s_missing = "LibreOffice is not installed (soffice)";
             return;
         }
@@ -78,15 +62,21 @@ TEST_F(KestrinLibreOffice, WordAndExcelFilesToPdf) {
         const char* name;
         const char* text;
     } cases[] = {{"memorial.doc", "Fundacoes em concreto armado"}, {"planilha.xls", "Escavacao manual"}};
+    const auto targetOf = [this](const Case& c) { return folder() / (std::string(c.name) + ".pdf"); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string target = (folder() / (std::string(c.name) + ".pdf")).string();
-        const ProgramRun run = qelmcom({"ConvertToPDFFile", document(c.name).string(), target});
+        const ProgramRun run = qelmcom({"ConvertToPDFFile", document(c.name).string(), targetOf(c).string()});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        ASSERT_TRUE(isCompletePdf(target)) << run.err;
-        if (std::optional<std::string> text = pdfText(target)) {
-            EXPECT_NE(text->find(c.text), std::string::npos) << *text;
-        }
+        ASSERT_TRUE(isCompletePdf(targetOf(c).string())) << run.err;
+    }
+    // The texts once every document is converted: without pdftotext only these are skipped.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(readPdfText(targetOf(c), &text));
+        if (IsSkipped())
+            return;
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
     }
 }
 
@@ -99,9 +89,11 @@ TEST_F(KestrinLibreOffice, DrawingToPdf) {
     const ProgramRun run = qelmcom({"ConvertToPDFFile", drawing.string(), target});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ASSERT_TRUE(isCompletePdf(target)) << run.err;
-    if (std::optional<std::string> text = pdfText(target)) {
-        EXPECT_NE(text->find("hello world 1"), std::string::npos) << *text;
-    }
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(readPdfText(target, &text));
+    if (IsSkipped())
+        return;
+    EXPECT_NE(text.find("hello world 1"), std::string::npos) << text;
 }
 
 TEST_F(KestrinLibreOffice, UnattendedBatchOfRealDocuments) {

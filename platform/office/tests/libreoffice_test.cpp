@@ -6,6 +6,7 @@
 #include <office/officeerror.h>
 #include <office/pdffile.h>
 #include <office/wordapplication.h>
+#include <testsupport/pdftext.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,36 +33,15 @@ bool run(std::vector<std::string> argv) {
     return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (std::size_t start = 0; start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        if (::access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// The text of a PDF, when pdftotext (poppler-utils) is there to read it.
-std::optional<std::string> pdfText(const std::filesystem::path& pdf) {
-    if (!onPath("pdftotext"))
-        return std::nullopt;
-    const std::filesystem::path text = pdf.parent_path() / (pdf.stem().string() + ".txt");
-    if (!run({"pdftotext", pdf.string(), text.string()}))
-        return std::string();
-    const std::string result = readFile(text);
-    std::filesystem::remove(text);
-    return result;
-}
+using qelm::testing::programOnPath;
+using qelm::testing::readPdfText;
 
 class OfficeLibreOfficeTest : public TempRootTest {
 public:
     static void SetUpTestSuite() {
         const std::string install = WorkerSettings::defaultInstallPath();
-        if (!onPath("soffice") || (!std::filesystem::exists(install + "/libmergedlo.so") &&
-                                   !std::filesystem::exists(install + "/libsofficeapp.so"))) {
+        if (!programOnPath("soffice") || (!std::filesystem::exists(install + "/libmergedlo.so") &&
+                                          !std::filesystem::exists(install + "/libsofficeapp.so"))) {
             s_missing = "LibreOffice is not installed (soffice, " + install + ")";
             return;
         }
@@ -142,12 +122,13 @@ TEST_F(OfficeLibreOfficeTest, WordAndExcelPrintWholePdfsThenTheirLogs) {
                                                           "PLANILHA.pdf", "PLANILHA.log"}));
     EXPECT_TRUE(isCompletePdf(outFolder() / wordPdf));
     EXPECT_TRUE(isCompletePdf(outFolder() / "PLANILHA.pdf"));
-    if (const std::optional<std::string> text = pdfText(outFolder() / wordPdf)) {
-        EXPECT_NE(text->find("hello from the word processor"), std::string::npos) << *text;
-    }
-    if (const std::optional<std::string> text = pdfText(outFolder() / "PLANILHA.pdf")) {
-        EXPECT_NE(text->find("hello from the spreadsheet"), std::string::npos) << *text;
-    }
+    std::string wordText, excelText;
+    ASSERT_NO_FATAL_FAILURE(readPdfText(outFolder() / wordPdf, &wordText));
+    if (IsSkipped())
+        return;
+    EXPECT_NE(wordText.find("hello from the word processor"), std::string::npos) << wordText;
+    ASSERT_NO_FATAL_FAILURE(readPdfText(outFolder() / "PLANILHA.pdf", &excelText));
+    EXPECT_NE(excelText.find("hello from the spreadsheet"), std::string::npos) << excelText;
 }
 
 TEST_F(OfficeLibreOfficeTest, ACorelDrawingIsPublishedWithItsText) {
@@ -163,9 +144,11 @@ TEST_F(OfficeLibreOfficeTest, ACorelDrawingIsPublishedWithItsText) {
     const std::filesystem::path target = folder() / "drawing.pdf";
     draw.ActiveDocument()->PublishToPDF(target.string());
     EXPECT_TRUE(isCompletePdf(target));
-    if (const std::optional<std::string> text = pdfText(target)) {
-        EXPECT_NE(text->find("hello world 1"), std::string::npos) << *text;
-    }
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(readPdfText(target, &text));
+    if (IsSkipped())
+        return;
+    EXPECT_NE(text.find("hello world 1"), std::string::npos) << text;
 }
 
 TEST_F(OfficeLibreOfficeTest, AKilledWorkerIs462AndANewObjectConverts) {

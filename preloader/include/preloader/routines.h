@@ -1,7 +1,8 @@
 #pragma once
 
-// setup's own copies of the support library's routines: it must run before
-// that library is installed, so it never loads it.
+// The support library's routines under the names setup uses: it must run
+// before that library is installed, so it never loads it. The wait, the file
+// test and the registry read are the platform's routines, linked into setup.
 
 #include <registry/registry.h>
 
