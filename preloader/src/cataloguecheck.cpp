@@ -1,9 +1,10 @@
 #include <preloader/cataloguecheck.h>
 
+#include <text/lettercase.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -15,12 +16,6 @@ namespace {
 
 // The tables the viewer reads.
 constexpr const char* kTables[] = {"diretorios", "subdiretorios", "arquivos", "tabela_precos", "tabela_materiais"};
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 class Connection final {
 public:
@@ -50,7 +45,7 @@ bool tableNames(const std::string& file, std::vector<std::string>& names) {
     int status = SQLITE_ROW;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        names.push_back(lowerCase(name ? name : ""));
+        names.push_back(text::asciiLowerCase(name ? name : ""));
     }
     sqlite3_finalize(statement);
     return status == SQLITE_DONE;

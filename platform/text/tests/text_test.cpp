@@ -109,6 +109,7 @@ const Windows1252Case kWindows1252Cases[] = {
     {"the letters and signs at 0x80-0x9F", "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ",
      "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"},
     {"the ends of Latin-1", "\xC2\xA0ÿ", "\xA0\xFF"},
+    {"a page's words and signs", "ÍNDICE Não m² – “ok” €", "\xCDNDICE N\xE3o m\xB2 \x96 \x93ok\x94 \x80"},
 };
 
 class Windows1252Conversion : public ::testing::TestWithParam<Windows1252Case> {};
@@ -189,6 +190,7 @@ TEST(LetterCase, AccentAwareFormsChangeTheLettersOfEachScript) {
         EXPECT_EQ(lowerCase(std::string_view(same)), same);
         EXPECT_EQ(upperCase(std::string_view(same)), same);
     }
+    EXPECT_EQ(upperCase(std::string_view("tubo de aço, ação, ÿ œ ß µ")), "TUBO DE AÇO, AÇÃO, Ÿ Œ ß µ");
     EXPECT_FALSE(equalsIgnoringCase("ação", "acao")) << "folding keeps the accents";
     EXPECT_FALSE(equalsIgnoringCase("ab", "abc"));
 }
