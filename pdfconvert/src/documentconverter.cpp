@@ -9,6 +9,7 @@
 #include <registry/registry.h>
 #include <shell/files.h>
 #include <shell/folders.h>
+#include <text/lettercase.h>
 
 #include <QString>
 
@@ -78,7 +79,7 @@ ConversionNames conversionNames(const std::string& source) {
 ConversionNames conversionNames(const std::string& source, const std::string& outFolder) {
     ConversionNames names;
     names.name = StripPathFile(source);
-    names.kind = QString::fromStdString(source).right(3).toUpper().toStdString();
+    names.kind = text::upperCase(QString::fromStdString(source).right(3).toStdString());
     const QString name = QString::fromStdString(names.name);
     const QString pdfName = QString(names.kind == "DOC" ? kWordPrefix : "") + leftChars(name, name.size() - 3) + "pdf";
     names.pdfName = pdfName.toStdString();

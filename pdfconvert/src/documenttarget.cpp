@@ -1,6 +1,7 @@
 #include "documenttarget.h"
 
 #include <shell/folders.h>
+#include <text/lettercase.h>
 
 #include <QString>
 
@@ -11,10 +12,6 @@ namespace qelm::kestrin {
 namespace {
 
 constexpr const char* kRefusal = "recusado: Caminho ou Codigo leva para fora da pasta de destino";
-
-std::string lowered(const QString& text) {
-    return text.toLower().toStdString();
-}
 
 // A name that is not one plain name inside its folder: a separator (either
 // platform's), a NUL, or the names of the folder itself and of its parent.
@@ -40,9 +37,9 @@ DocumentTarget documentTarget(const std::string& root, const std::string& caminh
     DocumentTarget target;
     target.level1 = level1.toStdString();
     target.level2 = level2.toStdString();
-    target.folder1 = root + lowered(level1);
-    target.folder2 = target.folder1 + shell::kDirSep + lowered(level2);
-    target.target = target.folder2 + shell::kDirSep + lowered(code) + ".pdf";
+    target.folder1 = root + text::lowerCase(target.level1);
+    target.folder2 = target.folder1 + shell::kDirSep + text::lowerCase(target.level2);
+    target.target = target.folder2 + shell::kDirSep + text::lowerCase(code.toStdString()) + ".pdf";
     if (leavesFolder(level1, true) || leavesFolder(level2, true) || leavesFolder(code, false) ||
         !staysInside(root, target.target))
         target.refusal = kRefusal;

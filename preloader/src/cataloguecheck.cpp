@@ -1,9 +1,9 @@
 #include <preloader/cataloguecheck.h>
 
 #include <sqlite/connection.h>
+#include <text/lettercase.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,12 +16,6 @@ namespace {
 // The tables the viewer reads.
 constexpr const char* kTables[] = {"diretorios", "subdiretorios", "arquivos", "tabela_precos", "tabela_materiais"};
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The names of the database's tables in lower case; false when the file is
 // not a database the engine can read.
 bool tableNames(const std::string& file, std::vector<std::string>& names) {
@@ -32,7 +26,7 @@ bool tableNames(const std::string& file, std::vector<std::string>& names) {
         return false;
     int status = SQLITE_ROW;
     while ((status = statement.step()) == SQLITE_ROW)
-        names.push_back(lowerCase(statement.columnText(0)));
+        names.push_back(text::asciiLowerCase(statement.columnText(0)));
     return status == SQLITE_DONE;
 }
 

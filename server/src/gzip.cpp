@@ -2,6 +2,8 @@
 
 #include "headerfield.h"
 
+#include <text/lettercase.h>
+
 #include <zlib.h>
 
 #include <stdexcept>
@@ -9,14 +11,6 @@
 namespace qelm::server {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The weight of one "coding;q=..." entry: 0 when refused, otherwise above 0.
 bool weighted(std::string_view parameters) {
@@ -42,7 +36,7 @@ bool acceptsGzip(std::string_view acceptEncoding) {
         std::string_view entry = acceptEncoding.substr(0, comma);
         acceptEncoding = comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
         std::size_t semicolon = entry.find(';');
-        std::string coding = lower(trimmedFieldValue(entry.substr(0, semicolon)));
+        std::string coding = text::asciiLowerCase(trimmedFieldValue(entry.substr(0, semicolon)));
         std::string_view parameters =
             semicolon == std::string_view::npos ? std::string_view() : entry.substr(semicolon + 1);
         if (coding == "gzip" || coding == "x-gzip")

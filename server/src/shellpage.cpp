@@ -1,6 +1,9 @@
 #include <server/htmltext.h>
 #include <server/shellpage.h>
 
+#include <text/lettercase.h>
+#include <text/windows1252.h>
+
 namespace qelm::server {
 
 namespace {
@@ -172,19 +175,13 @@ void ShellPage::appendNode(std::string& out, std::size_t index, const std::vecto
 
 std::string homePageTitle(std::string_view indexHtml) {
     constexpr std::string_view kDefault = "Catálogo";
-    auto lower = [](std::string_view s) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    };
-    std::string text = lower(indexHtml.substr(0, 65536));
-    std::size_t open = text.find("<title>");
-    std::size_t close = open == std::string::npos ? open : text.find("</title>", open);
+    const std::string lowered = text::asciiLowerCase(indexHtml.substr(0, 65536));
+    std::size_t open = lowered.find("<title>");
+    std::size_t close = open == std::string::npos ? open : lowered.find("</title>", open);
     if (close == std::string::npos)
         return std::string(kDefault);
-    std::string title = latin1ToUtf8(indexHtml.substr(open + 7, close - open - 7));
+    // The CD's pages are written in Windows-1252 (they say ISO-8859-1, which browsers read as it).
+    std::string title = text::fromWindows1252(indexHtml.substr(open + 7, close - open - 7));
     // The few entities a title of the CD uses; the rest stays as written.
     for (auto [entity, character] : {std::pair<std::string_view, std::string_view>{"&ndash;", "–"},
                                      {"&mdash;", "—"},

@@ -8,6 +8,7 @@
 #include <com/comerror.h>
 #include <com/errorinfo.h>
 #include <dao/dbengine.h>
+#include <text/lettercase.h>
 
 namespace qelm::halvik {
 
@@ -120,10 +121,9 @@ HRESULT Clsdbole::CreateTable(dao::Database* db, VariantArray* aList, std::strin
 HRESULT Clsdbole::VerTableExist(std::string* cNameTable, dao::Database* db, VARIANT_BOOL* result) {
     return engineGuard([&] {
         const dao::TableDefs tables = required(db).TableDefs();
-        const std::string wanted = upperCase(*cNameTable);
         bool found = false;
         for (int i = 0; i < tables.Count() && !found; ++i)
-            found = upperCase(tables.Item(i).Name()) == wanted;
+            found = text::equalsIgnoringCase(tables.Item(i).Name(), *cNameTable);
         *result = com::toVariantBool(found);
     });
 }
@@ -131,10 +131,9 @@ HRESULT Clsdbole::VerTableExist(std::string* cNameTable, dao::Database* db, VARI
 HRESULT Clsdbole::VerIndexTableExist(std::string* cNameIndex, dao::TableDef* db, VARIANT_BOOL* result) {
     return engineGuard([&] {
         const dao::Indexes indexes = required(db).Indexes();
-        const std::string wanted = upperCase(*cNameIndex);
         bool found = false;
         for (int i = 0; i < indexes.Count() && !found; ++i)
-            found = upperCase(indexes.Item(i).Name()) == wanted;
+            found = text::equalsIgnoringCase(indexes.Item(i).Name(), *cNameIndex);
         *result = com::toVariantBool(found);
     });
 }

@@ -6,6 +6,7 @@
 
 #include <com/errorinfo.h>
 #include <shell/folders.h>
+#include <text/utf8.h>
 
 namespace qelm::halvik {
 
@@ -26,7 +27,7 @@ bool endsWithSeparator(const std::string& text) {
 // or npos when there is none. The walk's position is an Integer: on a text
 // too long for it the walk never starts and stops where none was found.
 std::size_t lastSeparator(const std::string& text) {
-    if (characterCount(text) > kIntegerMax)
+    if (text::characterCount(text) > kIntegerMax)
         return std::string::npos;
     return text.rfind(kDirSep);
 }
@@ -40,7 +41,7 @@ HRESULT Clsdbole::StripTerminator(std::string strString, std::string* result) {
             *result = std::move(strString);
             return;
         }
-        checkIntegerLength(characterCount(std::string_view(strString).substr(0, nul)) + 1);
+        checkIntegerLength(text::characterCount(std::string_view(strString).substr(0, nul)) + 1);
         *result = strString.substr(0, nul);
     });
 }
@@ -58,7 +59,7 @@ HRESULT Clsdbole::StripDirSep(std::string* strPathName, std::string* result) {
     return com::guard([&] {
         if (endsWithSeparator(withoutTrailingBlanks(*strPathName))) {
             // One character off the untrimmed text: a separator or a blank, so one byte.
-            checkIntegerLength(characterCount(*strPathName));
+            checkIntegerLength(text::characterCount(*strPathName));
             strPathName->pop_back();
         }
         *result = *strPathName;

@@ -10,10 +10,10 @@
 #include <com/server.h>
 #include <desktop/messagebox.h>
 #include <registry/registry.h>
+#include <text/lettercase.h>
 
 #include <dlfcn.h>
 
-#include <cctype>
 #include <cstdio>
 
 #include <filesystem>
@@ -41,7 +41,7 @@ Options parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument.size() == 2 && (argument[0] == '/' || argument[0] == '-')) {
-            char flag = static_cast<char>(std::tolower(static_cast<unsigned char>(argument[1])));
+            const char flag = qelm::text::asciiLowerCase(argument[1]);
             if (flag == 's') {
                 options.silent = true;
                 continue;

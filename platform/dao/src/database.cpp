@@ -5,6 +5,8 @@
 #include "recordsetstate.h"
 #include "states.h"
 
+#include <text/lettercase.h>
+
 namespace qelm::dao {
 namespace {
 
@@ -12,9 +14,7 @@ bool changesSchema(std::string_view sql) {
     auto start = sql.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos)
         return false;
-    std::string word;
-    for (auto c : sql.substr(start, 6))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string word = text::asciiUpperCase(sql.substr(start, 6));
     return word == "CREATE" || word.starts_with("DROP") || word.starts_with("ALTER");
 }
 

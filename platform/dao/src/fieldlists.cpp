@@ -5,14 +5,10 @@
 #include "states.h"
 #include "tableschema.h"
 
-#include <strings.h>
+#include <text/lettercase.h>
 
 namespace qelm::dao::detail {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 class RecordsetFields final : public FieldList {
 public:
@@ -45,7 +41,7 @@ public:
     }
     Field item(std::string_view name) const override {
         for (const auto& field : fields())
-            if (sameName(field.Name(), name))
+            if (text::equalsIgnoringAsciiCase(field.Name(), name))
                 return field;
         throw engineError(err::ItemNotFound);
     }
@@ -61,7 +57,7 @@ public:
             return;
         }
         for (const auto& existing : m_table->fields)
-            if (sameName(existing.Name(), state->name))
+            if (text::equalsIgnoringAsciiCase(existing.Name(), state->name))
                 throw engineError(err::DuplicateField);
         m_table->fields.push_back(field);
     }
@@ -84,7 +80,7 @@ public:
             throw engineError(err::InvalidOperation);
         checkName(field.Name());
         for (const auto& existing : m_index->fields)
-            if (sameName(existing.Name(), field.Name()))
+            if (text::equalsIgnoringAsciiCase(existing.Name(), field.Name()))
                 throw engineError(err::DuplicateField);
         m_index->fields.push_back(field);
     }
@@ -98,7 +94,7 @@ private:
 Field FieldList::item(std::string_view name) const {
     for (int i = 0, n = count(); i < n; ++i) {
         Field field = item(i);
-        if (sameName(field.Name(), name))
+        if (text::equalsIgnoringAsciiCase(field.Name(), name))
             return field;
     }
     throw engineError(err::ItemNotFound);

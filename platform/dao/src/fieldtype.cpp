@@ -3,19 +3,12 @@
 #include "errors.h"
 
 #include <dao/constants.h>
+#include <text/lettercase.h>
 
-#include <cctype>
 #include <charconv>
 
 namespace qelm::dao::detail {
 namespace {
-
-std::string upperOf(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
 
 bool has(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
@@ -69,7 +62,7 @@ std::string declaredType(int type, long size) {
 }
 
 FieldType parseDeclaredType(std::string_view declaredText) {
-    const std::string declared = upperOf(declaredText);
+    const std::string declared = text::asciiUpperCase(declaredText);
     if (declared.empty())
         return {dbText, 255};
     if (has(declared, "BOOL") || has(declared, "YESNO") || has(declared, "BIT"))
@@ -96,7 +89,7 @@ FieldType parseDeclaredType(std::string_view declaredText) {
 }
 
 bool hasTextAffinity(std::string_view declaredText) {
-    const std::string declared = upperOf(declaredText);
+    const std::string declared = text::asciiUpperCase(declaredText);
     if (has(declared, "INT"))
         return false;
     return has(declared, "CHAR") || has(declared, "CLOB") || has(declared, "TEXT");

@@ -5,7 +5,7 @@
 #include "states.h"
 #include "tableschema.h"
 
-#include <strings.h>
+#include <text/lettercase.h>
 
 namespace qelm::dao {
 namespace {
@@ -31,7 +31,7 @@ dao::Index Indexes::Item(int index) const {
 
 dao::Index Indexes::Item(std::string_view name) const {
     for (const auto& index : indexesOf(*m_table))
-        if (index.Name().size() == name.size() && strncasecmp(index.Name().data(), name.data(), name.size()) == 0)
+        if (text::equalsIgnoringAsciiCase(index.Name(), name))
             return index;
     throw detail::engineError(err::ItemNotFound);
 }

@@ -2,6 +2,8 @@
 
 #include "errors.h"
 
+#include <text/lettercase.h>
+
 #include <cctype>
 
 namespace qelm::dao::detail {
@@ -10,13 +12,6 @@ namespace {
 bool wordChar(char c) {
     auto u = static_cast<unsigned char>(c);
     return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
-}
-
-std::string upperOf(std::string_view word) {
-    std::string upper(word);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
 }
 
 // A quoted run from `at` (on the opening quote); doubled closing quotes stand
@@ -73,7 +68,7 @@ std::vector<Token> tokenizeJet(std::string_view sql) {
                 ++end;
             token.kind = TokenKind::Word;
             token.text = sql.substr(at, end - at);
-            token.upper = upperOf(token.text);
+            token.upper = text::asciiUpperCase(token.text);
             at = end;
         } else {
             static constexpr std::string_view pairs[] = {"<>", "<=", ">=", "!=", "||", "=="};

@@ -5,7 +5,8 @@
 #include "jettokenizer.h"
 #include "likepattern.h"
 #include "schemacache.h"
-#include "textfold.h"
+
+#include <text/lettercase.h>
 
 #include <array>
 #include <unordered_map>
@@ -161,12 +162,12 @@ void Translator::collectTables() {
         while (isName(at(k))) {
             const std::string table = at(k).text;
             m_tables.push_back(table);
-            m_aliases[asciiLower(table)] = table;
+            m_aliases[text::asciiLowerCase(table)] = table;
             ++k;
             if (at(k).isWord("AS") && isName(at(k + 1)))
                 ++k;
             if (isName(at(k)))
-                m_aliases[asciiLower(at(k++).text)] = table;
+                m_aliases[text::asciiLowerCase(at(k++).text)] = table;
             if (!list || !at(k).isSymbol(","))
                 break;
             ++k;
@@ -188,7 +189,7 @@ std::string Translator::columnText(std::size_t i, std::size_t length) const {
 
 const ColumnInfo* Translator::resolve(std::size_t i, std::size_t length) {
     if (length == 3) {
-        auto table = m_aliases.find(asciiLower(m_tokens[i].text));
+        auto table = m_aliases.find(text::asciiLowerCase(m_tokens[i].text));
         const TableInfo* info = table == m_aliases.end() ? nullptr : m_schema.table(m_db, table->second);
         return info ? info->find(m_tokens[i + 2].text) : nullptr;
     }
@@ -323,7 +324,7 @@ char ValueShape::code() const {
 ValueShape shapeOf(std::string_view text) {
     ValueShape shape;
     shape.text = true;
-    shape.ascii = isAscii(text);
+    shape.ascii = text::isAscii(text);
     // The ASCII prefix of the text as a pattern, and of the pattern that matches
     // it exactly (wildcards bracketed), end at the same character.
     std::size_t prefix = 0;

@@ -1,6 +1,7 @@
 #include "likepattern.h"
 
-#include "textfold.h"
+#include <text/lettercase.h>
+#include <text/utf8.h>
 
 #include <sqlite3.h>
 
@@ -28,7 +29,7 @@ LikePattern::LikePattern(std::string_view pattern) {
         } else if (c == '[' && pattern.find(']', at + 1) != std::string_view::npos) {
             at = parseClass(pattern, at);
         } else {
-            m_elements.push_back({Kind::Char, foldCase(nextChar(pattern, at))});
+            m_elements.push_back({Kind::Char, text::lowerCase(text::nextCharacter(pattern, at))});
         }
     }
     findSegments();
@@ -50,7 +51,7 @@ void LikePattern::findSegments() {
             segment.clear();
             open = true;
         } else {
-            appendUtf8(segment, element.c);
+            text::appendUtf8(segment, element.c);
             m_asciiSegments = m_asciiSegments && element.c < 0x80;
         }
     }
@@ -70,12 +71,12 @@ std::size_t LikePattern::parseClass(std::string_view pattern, std::size_t open) 
     }
     std::size_t at = 0;
     while (at < body.size()) {
-        char32_t low = foldCase(nextChar(body, at));
+        char32_t low = text::lowerCase(text::nextCharacter(body, at));
         char32_t high = low;
         // A "-" between two characters makes a range; first or last it is itself.
         if (at + 1 < body.size() && body[at] == '-') {
             ++at;
-            high = foldCase(nextChar(body, at));
+            high = text::lowerCase(text::nextCharacter(body, at));
         }
         charClass.ranges.emplace_back(low, high);
     }
@@ -170,7 +171,7 @@ bool LikePattern::matchesSegments(std::string_view raw) const {
     std::string_view text = raw;
     if (!m_asciiSegments) {
         for (std::size_t at = 0; at < raw.size();)
-            appendUtf8(folded, foldCase(nextChar(raw, at)));
+            text::appendUtf8(folded, text::lowerCase(text::nextCharacter(raw, at)));
         text = folded;
     }
     const bool ascii = m_asciiSegments;
@@ -222,7 +223,7 @@ bool LikePattern::matchesElements(std::string_view text) const {
             continue;
         }
         std::size_t next = at;
-        char32_t c = foldCase(nextChar(text, next));
+        char32_t c = text::lowerCase(text::nextCharacter(text, next));
         if (element < count && elementMatches(m_elements[element], c)) {
             ++element;
             at = next;
@@ -231,7 +232,7 @@ bool LikePattern::matchesElements(std::string_view text) const {
         if (!haveStar)
             return false;
         element = starElement;
-        nextChar(text, starAt);
+        text::nextCharacter(text, starAt);
         at = starAt;
     }
     while (element < count && m_elements[element].kind == Kind::Star)
@@ -247,7 +248,7 @@ std::string likeAsciiPrefix(std::string_view pattern) {
             break;
         ++end;
     }
-    return asciiLower(pattern.substr(0, end));
+    return text::asciiLowerCase(pattern.substr(0, end));
 }
 
 std::optional<std::string> prefixUpperBound(std::string lowerPrefix) {

@@ -1,11 +1,13 @@
 #include "schemacache.h"
 
 #include "fieldtype.h"
-#include "textfold.h"
+
+#include <text/lettercase.h>
 
 #include <sqlite/statement.h>
 
-#include <strings.h>
+#include <memory>
+
 namespace qelm::dao::detail {
 namespace {
 
@@ -31,7 +33,7 @@ std::optional<TableInfo> load(sqlite3* db, std::string_view name) {
         if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.name.c_str(), nullptr, &collation, nullptr,
                                           nullptr, nullptr) == SQLITE_OK &&
             collation)
-            column.nocase = strcasecmp(collation, "NOCASE") == 0;
+            column.nocase = text::equalsIgnoringAsciiCase(collation, "NOCASE");
         info.columns.push_back(std::move(column));
     }
     if (info.columns.empty())
@@ -42,8 +44,8 @@ std::optional<TableInfo> load(sqlite3* db, std::string_view name) {
                            name);
     while (indexes && indexes.step() == SQLITE_ROW) {
         for (auto& column : info.columns)
-            if (strcasecmp(column.name.c_str(), indexes.columnText(0).c_str()) == 0 &&
-                strcasecmp(indexes.columnText(1).c_str(), "NOCASE") == 0)
+            if (text::equalsIgnoringAsciiCase(column.name, indexes.columnText(0)) &&
+                text::equalsIgnoringAsciiCase(indexes.columnText(1), "NOCASE"))
                 column.leadsNocaseIndex = column.text;
     }
     return info;
@@ -53,13 +55,13 @@ std::optional<TableInfo> load(sqlite3* db, std::string_view name) {
 
 const ColumnInfo* TableInfo::find(std::string_view column) const {
     for (const auto& info : columns)
-        if (info.name.size() == column.size() && strncasecmp(info.name.data(), column.data(), column.size()) == 0)
+        if (text::equalsIgnoringAsciiCase(info.name, column))
             return &info;
     return nullptr;
 }
 
 const TableInfo* SchemaCache::table(sqlite3* db, std::string_view name) {
-    std::string key = asciiLower(name);
+    std::string key = text::asciiLowerCase(name);
     auto found = m_tables.find(key);
     if (found == m_tables.end())
         found = m_tables.emplace(key, load(db, name)).first;

@@ -3,13 +3,13 @@
 #include "errors.h"
 #include "fieldtype.h"
 
-#include <strings.h>
+#include <text/lettercase.h>
 
 namespace qelm::dao::detail {
 
 int ColumnSet::find(std::string_view name) const {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i].size() == name.size() && strncasecmp(names[i].data(), name.data(), name.size()) == 0)
+        if (text::equalsIgnoringAsciiCase(names[i], name))
             return static_cast<int>(i);
     return -1;
 }

@@ -6,7 +6,7 @@
 #include "states.h"
 #include "tableschema.h"
 
-#include <strings.h>
+#include <text/lettercase.h>
 
 namespace qelm::dao {
 namespace {
@@ -36,7 +36,7 @@ TableDef TableDefs::Item(int index) const {
 
 TableDef TableDefs::Item(std::string_view name) const {
     for (const auto& table : detail::tableNames(*m_database))
-        if (table.size() == name.size() && strncasecmp(table.data(), name.data(), name.size()) == 0)
+        if (text::equalsIgnoringAsciiCase(table, name))
             return existing(m_database, table);
     throw detail::engineError(err::ItemNotFound);
 }
@@ -49,7 +49,7 @@ void TableDefs::Append(const TableDef& table) {
     if (state.fields.empty())
         throw detail::engineError(err::NoFieldDefined);
     for (const auto& name : detail::tableNames(*m_database))
-        if (name.size() == state.name.size() && strncasecmp(name.data(), state.name.data(), name.size()) == 0)
+        if (text::equalsIgnoringAsciiCase(name, state.name))
             throw detail::engineError(err::TableExists, state.name);
     detail::createTable(*m_database, state);
     // From now on the definition is the table: its fields and indexes are read from the file.

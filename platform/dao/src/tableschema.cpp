@@ -3,10 +3,10 @@
 #include "databasestate.h"
 #include "errors.h"
 #include "fieldtype.h"
-#include "textfold.h"
+
+#include <text/lettercase.h>
 
 #include <algorithm>
-#include <strings.h>
 
 namespace qelm::dao::detail {
 namespace {
@@ -31,10 +31,6 @@ Rows query(DatabaseState& database, const char* sql, std::string_view arg) {
     return rows;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 std::string tableSql(DatabaseState& database, const std::string& table) {
     Rows rows =
         query(database, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table);
@@ -43,7 +39,7 @@ std::string tableSql(DatabaseState& database, const std::string& table) {
 
 // The name written in "CONSTRAINT "name" PRIMARY KEY".
 std::string primaryKeyName(const std::string& sql) {
-    std::string lower = asciiLower(sql);
+    std::string lower = text::asciiLowerCase(sql);
     auto key = lower.find("primary key");
     auto constraint = key == std::string::npos ? std::string::npos : lower.rfind("constraint \"", key);
     if (constraint == std::string::npos)
@@ -106,8 +102,9 @@ void runTogether(DatabaseState& database, const std::vector<std::string>& statem
 
 void checkIndexColumns(const IndexState& index, const std::vector<Field>& fields) {
     for (const auto& column : index.fields) {
-        bool found = std::any_of(fields.begin(), fields.end(),
-                                 [&](const Field& field) { return sameName(field.Name(), column.Name()); });
+        bool found = std::any_of(fields.begin(), fields.end(), [&](const Field& field) {
+            return text::equalsIgnoringAsciiCase(field.Name(), column.Name());
+        });
         if (!found)
             throw engineError(err::ItemNotFound);
     }
@@ -140,7 +137,7 @@ void addPrimaryKey(DatabaseState& database, const std::string& table, const Inde
 } // namespace
 
 bool isSystemTable(std::string_view name) {
-    return name.size() > 7 && sameName(name.substr(0, 7), "sqlite_");
+    return name.size() > 7 && text::equalsIgnoringAsciiCase(name.substr(0, 7), "sqlite_");
 }
 
 std::vector<std::string> tableNames(DatabaseState& database) {
@@ -172,7 +169,7 @@ std::vector<Field> readFields(DatabaseState& database, const std::string& table)
 std::vector<Index> readIndexes(DatabaseState& database, const std::string& table) {
     std::vector<Index> indexes;
     bool primaryFound = false;
-    const std::string prefix = asciiLower(table) + ".";
+    const std::string prefix = text::asciiLowerCase(table) + ".";
     for (auto& row :
          query(database, "SELECT name, \"unique\", origin FROM pragma_index_list(?1) ORDER BY name", table)) {
         std::vector<std::string> columns;
@@ -182,7 +179,7 @@ std::vector<Index> readIndexes(DatabaseState& database, const std::string& table
         std::string name = row[0];
         if (primary)
             name = primaryKeyName(tableSql(database, table));
-        else if (asciiLower(name).starts_with(prefix))
+        else if (text::asciiLowerCase(name).starts_with(prefix))
             name = name.substr(prefix.size());
         primaryFound = primaryFound || primary;
         indexes.push_back(lockedIndex(name, primary, row[1] == "1", columns));
@@ -218,7 +215,7 @@ void checkIndex(const IndexState& index, const std::vector<Index>& existing) {
     if (index.fields.empty())
         throw engineError(err::NoFieldDefined);
     for (const auto& other : existing) {
-        if (sameName(other.Name(), index.name))
+        if (text::equalsIgnoringAsciiCase(other.Name(), index.name))
             throw engineError(err::IndexExists);
         if (other.Primary() && index.primary)
             throw engineError(err::PrimaryKeyExists);

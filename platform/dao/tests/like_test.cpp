@@ -58,6 +58,10 @@ const LikeCase likeCases[] = {
     {"a_b", "axb", false},
     {"[a-", "[A-", true}, // an unclosed bracket is itself
     {"[]ab", "ab", true},
+    // A byte that is not UTF-8 is one character of its own, and no letter.
+    {"?x", "\xC9x", true},
+    {"É*", "\xC9", false},
+    {"[a]*", "\xC1\x81x", false}, // an overlong form of "A" is no letter either
 };
 
 class DaoLikeTest : public ::testing::TestWithParam<LikeCase> {

@@ -1,10 +1,11 @@
 #include "messageboxdialog.h"
 
+#include <text/lettercase.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 
 #include <cstdlib>
-#include <strings.h>
 
 namespace qelm::desktop {
 
@@ -95,7 +96,7 @@ Answer showMessageBox(const std::string& text, Buttons buttons, Icon icon, const
 
 Answer unattendedAnswer(Buttons buttons) {
     const char* answer = std::getenv("QELM_ANSWER");
-    const bool negative = answer && strcasecmp(answer, "no") == 0;
+    const bool negative = answer && text::equalsIgnoringAsciiCase(answer, "no");
     const ButtonSet set = buttonSet(buttons);
     if (negative && set.negative != QMessageBox::NoButton)
         return answerOf(set.negative);

@@ -4,21 +4,15 @@
 #include <office/workersupervisor.h>
 
 #include <shell/folders.h>
+#include <text/lettercase.h>
 
 #include "stagedfile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 
 namespace qelm::office {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 [[noreturn]] void cannotWrite(const std::filesystem::path& file) {
     throw OfficeError(kApplicationError,
@@ -35,7 +29,7 @@ PdfPrinter::PdfPrinter(std::filesystem::path outputFolder)
     : m_outputFolder(outputFolder.empty() ? pdfOutputFolder() : std::move(outputFolder)) {}
 
 bool PdfPrinter::isPdfPrinter(const std::string& printerName) {
-    return lower(printerName) == lower(kPdfPrinterName);
+    return text::equalsIgnoringAsciiCase(printerName, kPdfPrinterName);
 }
 
 std::string PdfPrinter::outputName(const std::string& jobTitle, const std::string& extension) {

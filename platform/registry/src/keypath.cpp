@@ -1,7 +1,6 @@
 #include <registry/keypath.h>
 
-#include <algorithm>
-#include <cctype>
+#include <text/lettercase.h>
 
 namespace qelm::registry {
 
@@ -23,17 +22,12 @@ constexpr RootNames kRootNames[] = {
     {HKEY_DYN_DATA, "HKEY_DYN_DATA", ""},
 };
 
-bool sameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 } // namespace
 
 std::optional<HKEY> rootFromName(std::string_view name) {
     for (const RootNames& root : kRootNames)
-        if (sameText(name, root.name) || (!root.shortName.empty() && sameText(name, root.shortName)))
+        if (text::equalsIgnoringAsciiCase(name, root.name) ||
+            (!root.shortName.empty() && text::equalsIgnoringAsciiCase(name, root.shortName)))
             return root.handle;
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #include <registry/value.h>
 
+#include <text/lettercase.h>
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace qelm::registry {
@@ -27,13 +28,6 @@ constexpr TypeName kTypeNames[] = {
     {10, "REG_RESOURCE_REQUIREMENTS_LIST"},
     {REG_QWORD, "REG_QWORD"},
 };
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
 
 } // namespace
 
@@ -113,7 +107,7 @@ std::string typeName(DWORD type) {
 }
 
 std::optional<DWORD> typeFromName(std::string_view name) {
-    const std::string wanted = upper(name);
+    const std::string wanted = text::asciiUpperCase(name);
     for (const TypeName& entry : kTypeNames)
         if (wanted == entry.name)
             return entry.type;

@@ -9,7 +9,4 @@ namespace qelm::server {
 // so a catalogue text can stand in an element or in a quoted attribute.
 std::string escapeHtml(std::string_view text);
 
-// Bytes of ISO-8859-1 (the CD's own pages) as UTF-8.
-std::string latin1ToUtf8(std::string_view bytes);
-
 } // namespace qelm::server

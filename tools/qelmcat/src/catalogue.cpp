@@ -5,6 +5,7 @@
 #include <qelmcat/schema.h>
 #include <qelmcat/sqlitefile.h>
 #include <qelmcat/workingcopy.h>
+#include <text/lettercase.h>
 
 #include <sqlite3.h>
 
@@ -79,7 +80,7 @@ std::vector<Column> headerColumns(const CsvRecord& header, const std::vector<Col
     for (const std::string& name : header.cells) {
         const Column* found = nullptr;
         for (const Column& column : columns)
-            if (sameName(column.name, name))
+            if (text::equalsIgnoringAsciiCase(column.name, name))
                 found = &column;
         if (!found)
             throw CatalogueError("line 1: unknown column \"" + name + "\" in table " + std::string(table));

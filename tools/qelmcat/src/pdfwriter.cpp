@@ -1,6 +1,7 @@
 #include <qelmcat/pdfwriter.h>
 
 #include <qelmcat/text.h>
+#include <text/windows1252.h>
 
 #include <cstdio>
 #include <vector>
@@ -64,9 +65,9 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
 
 std::string pageContent(std::string_view title, std::string_view caption) {
     std::string content = "BT\n/F2 18 Tf\n22 TL\n56 770 Td\n";
-    for (const std::string& line : wrap(toWinAnsi(title), kTitleLineChars))
+    for (const std::string& line : wrap(text::toWindows1252(title), kTitleLineChars))
         content += literal(line) + " Tj T*\n";
-    content += "/F1 11 Tf\n0 -10 Td\n" + literal(toWinAnsi(caption)) + " Tj\nET\n";
+    content += "/F1 11 Tf\n0 -10 Td\n" + literal(text::toWindows1252(caption)) + " Tj\nET\n";
     return content;
 }
 

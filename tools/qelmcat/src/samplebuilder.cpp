@@ -7,6 +7,7 @@
 #include <qelmcat/error.h>
 #include <qelmcat/samplecontent.h>
 #include <qelmcat/sqlitefile.h>
+#include <text/lettercase.h>
 
 #include <algorithm>
 #include <cctype>
@@ -46,13 +47,6 @@ const std::vector<std::string>& groupCodes() {
 
 std::string twoDigits(std::size_t n) {
     return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10);
-}
-
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
 }
 
 double cents(double value) {
@@ -182,7 +176,7 @@ private:
             std::int64_t subId = addSubgroup(groupId, subCode, sub.name, false);
             for (const SectionDocument& entry : sub.documents) {
                 Document doc{entry.code, entry.tipo, entry.title};
-                std::string nome = entry.nome.empty() ? lower(entry.code) + ".pdf" : entry.nome;
+                std::string nome = entry.nome.empty() ? text::asciiLowerCase(entry.code) + ".pdf" : entry.nome;
                 // A document without a code lies in its group's folder.
                 std::string folder = groupCode + "/" + (entry.code.empty() ? "" : subCode + "/");
                 addDocument(subId, doc, folder, nome);
@@ -215,7 +209,7 @@ private:
     void addGeneralDocuments(std::int64_t subgroup, const std::string& prefix, const std::string& folder,
                              std::string_view name) {
         for (const Document& doc : generalDocuments(m_subgroupOrdinal, prefix, name)) {
-            std::string nome = lower(doc.code) + ".pdf";
+            std::string nome = text::asciiLowerCase(doc.code) + ".pdf";
             addDocument(subgroup, doc, folder, nome);
             m_files.write(folder + nome, doc.title, kCaption);
         }

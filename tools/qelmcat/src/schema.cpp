@@ -2,24 +2,15 @@
 
 #include <qelmcat/error.h>
 #include <qelmcat/sqlitefile.h>
-
-#include <algorithm>
-#include <cctype>
+#include <text/lettercase.h>
 
 namespace qelm::qelmcat {
 
 namespace {
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
 // SQLite's own affinity rules: INT first, then text, then floating point; NUMERIC counts as a number.
 ColumnKind kindOf(std::string_view declared) {
-    std::string type = upper(declared);
+    std::string type = text::asciiUpperCase(declared);
     if (type.find("INT") != std::string::npos)
         return ColumnKind::Integer;
     if (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
@@ -30,15 +21,9 @@ ColumnKind kindOf(std::string_view declared) {
 
 } // namespace
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 std::optional<std::string_view> findTableName(std::string_view name) {
     for (std::string_view table : kTableNames)
-        if (sameName(table, name))
+        if (text::equalsIgnoringAsciiCase(table, name))
             return table;
     return std::nullopt;
 }

@@ -93,13 +93,11 @@ TEST(QelmcatCsvCell, QuotesOnlyWhatNeedsItAndReadsBack) {
     EXPECT_EQ(records[0].cells, cells);
 }
 
-TEST(QelmcatText, Utf8ValidityAndWinAnsi) {
+TEST(QelmcatText, Utf8ValidityAndUtf16) {
     EXPECT_TRUE(isValidUtf8("Serviços – ÇÃÕ € 😀"));
     EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));     // a surrogate
     EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80")); // past U+10FFFF
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));         // cut short
-    EXPECT_EQ(toWinAnsi("ação – “ok” €"), "a\xE7\xE3o \x96 \x93ok\x94 \x80");
-    EXPECT_EQ(toWinAnsi("漢"), "?");
     EXPECT_EQ(toUtf16BigEndian("é"), std::string("\xFE\xFF\x00\xE9", 4));
 }
 

@@ -7,9 +7,8 @@
 #include <registry/batch.h>
 #include <registry/key.h>
 #include <registry/treewalk.h>
+#include <text/lettercase.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -86,14 +85,8 @@ void walkTree(const KeyPath& path, const std::function<void(const Key&, const Ke
 // The value with its name as first written: the registry matches names
 // without regard to (ASCII) letter case and query shows the stored one.
 std::optional<Value> findValue(const Key& key, const std::string& name) {
-    const auto same = [&](const std::string& stored) {
-        return stored.size() == name.size() &&
-               std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-               });
-    };
     for (Value& value : key.values())
-        if (same(value.name))
+        if (text::equalsIgnoringAsciiCase(value.name, name))
             return std::move(value);
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include "datatext.h"
 
+#include <text/utf8.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -12,32 +14,6 @@ namespace qelm::regtool {
 using namespace registry;
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0.
-std::size_t utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return length;
-}
 
 std::string hexByte(char prefix, unsigned char byte) {
     char buffer[5];
@@ -52,7 +28,7 @@ template <typename Escape> std::string escaped(std::string_view text, Escape esc
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            if (const std::size_t length = utf8Length(text, i)) {
+            if (const std::size_t length = text::sequenceLength(text, i)) {
                 out.append(text.substr(i, length));
                 i += length;
                 continue;

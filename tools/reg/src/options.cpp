@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <text/lettercase.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,14 +9,8 @@ namespace qelm::regtool {
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::optional<Command> commandFromName(const std::string& name) {
-    const std::string wanted = lower(name);
+    const std::string wanted = text::asciiLowerCase(name);
     if (wanted == "query")
         return Command::Query;
     if (wanted == "add")
@@ -119,7 +115,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             positional.push_back(arg);
             continue;
         }
-        const std::string name = lower(arg.substr(1));
+        const std::string name = text::asciiLowerCase(arg.substr(1));
         const bool valued = contains(grammar.valued, name);
         if (!valued && !contains(grammar.flags, name)) {
             error = "unknown option '" + arg + "'";

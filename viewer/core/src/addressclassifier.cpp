@@ -2,6 +2,7 @@
 #include <viewer/text.h>
 
 #include <shell/folders.h>
+#include <text/lettercase.h>
 
 namespace qelm::viewer {
 
@@ -57,7 +58,7 @@ bool isUntitledFrame(std::string_view url, const std::function<std::string(const
     for (char& c : path)
         if (c == '/' || c == '\\')
             c = shell::kDirSep;
-    return text::upper(stripPathFile(path)) == "UNTITLEDFRAME-3";
+    return qelm::text::equalsIgnoringAsciiCase(stripPathFile(path), "UNTITLEDFRAME-3");
 }
 
 std::vector<AddressAction> classifyBeforeNavigate(std::string_view url) {

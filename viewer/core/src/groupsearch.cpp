@@ -5,6 +5,7 @@
 #include <viewer/text.h>
 
 #include <shell/folders.h>
+#include <text/lettercase.h>
 
 #include <charconv>
 
@@ -53,7 +54,7 @@ std::string GroupSearch::documentLink(const dao::Recordset& rows) const {
 
 std::string GroupSearch::SearchDesc(std::string& cDescSearch) {
     std::string words = ConvertAcentHexToDec(cDescSearch);
-    words = text::replaceAll(text::upper(words), "+", " ");
+    words = text::replaceAll(qelm::text::upperCase(words), "+", " ");
     cDescSearch = words;
 
     dao::Recordset rows =

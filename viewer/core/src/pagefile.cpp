@@ -1,6 +1,7 @@
 #include <viewer/pagefile.h>
 #include <viewer/viewererror.h>
-#include <viewer/windows1252.h>
+
+#include <text/windows1252.h>
 
 #include <atomic>
 #include <cerrno>
@@ -72,7 +73,7 @@ std::string PageCapture::take(const std::string& path) {
 void writePageFile(const std::string& path, std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + kCrLf.size());
-    appendWindows1252(bytes, text);
+    qelm::text::appendWindows1252(bytes, text);
     bytes += kCrLf;
     if (t_capture) {
         t_capture->m_pages[path] = std::move(bytes);

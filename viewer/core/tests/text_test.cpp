@@ -3,7 +3,6 @@
 #include <viewer/pagefile.h>
 #include <viewer/text.h>
 #include <viewer/viewererror.h>
-#include <viewer/windows1252.h>
 
 #include <gtest/gtest.h>
 
@@ -68,35 +67,13 @@ TEST(ViewerHtmlAttribute, WritesOnlyTheCharactersThatEndAValueAsReferences) {
     }
 }
 
-TEST(ViewerWindows1252, OneByteACharacterAndQuestionMarksForTheRest) {
-    struct Case {
-        const char* utf8;
-        const char* bytes;
-    } cases[] = {
-        {"Preços (R$)", "Pre\xE7os (R$)"},
-        {"ÍNDICE Não", "\xCDNDICE N\xE3o"},
-        {"m² – €", "m\xB2 \x96 \x80"},
-        {"ŒœŠšŽžŸƒ…", "\x8C\x9C\x8A\x9A\x8E\x9E\x9F\x83\x85"},
-        {"中文😀", "???"},
-        {"a\xFF"
-         "b",
-         "a?b"},            // a byte that is not UTF-8
-        {"\xC0\xAF", "??"}, // an over-long form
-        {"\xE2\x82", "??"}, // cut short
-        {"\r\n", "\r\n"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(toWindows1252(c.utf8), c.bytes) << c.utf8;
-}
-
-TEST(ViewerText, CharacterPositionsUpperCaseAndNumbers) {
+TEST(ViewerText, CharacterPositionsAndNumbers) {
     EXPECT_EQ(text::length("ação"), 4u);
     EXPECT_EQ(text::left("ação", 2), "aç");
     EXPECT_EQ(text::left("ab", 4), "ab");
     EXPECT_EQ(text::mid("açãoé", 3, 2), "ão");
     EXPECT_EQ(text::mid("01", 3, 2), "");
     EXPECT_EQ(text::mid("010", 3, 2), "0");
-    EXPECT_EQ(text::upper("tubo de aço, ação, ÿ œ ß µ"), "TUBO DE AÇO, AÇÃO, Ÿ Œ ß µ");
 
     struct Case {
         const char* text;

@@ -30,7 +30,4 @@ struct Column {
 // The columns of a table of an open catalogue, in their order, typed by their declared type.
 std::vector<Column> tableColumns(SqliteFile& file, std::string_view table);
 
-// ASCII letters compared without regard to case, as SQLite compares names.
-bool sameName(std::string_view a, std::string_view b);
-
 } // namespace qelm::qelmcat
