@@ -2,6 +2,7 @@
 
 #include <qelmcat/error.h>
 #include <qelmcat/schema.h>
+#include <text/lettercase.h>
 
 #include <algorithm>
 
@@ -11,8 +12,8 @@ CsvTable::CsvTable(std::string_view text, std::vector<std::string_view> columns)
     std::vector<CsvRecord> records = parseCsvWithHeader(text);
     const std::vector<std::string>& header = records.front().cells;
     for (std::string_view column : m_columns) {
-        auto found =
-            std::find_if(header.begin(), header.end(), [&](const std::string& name) { return sameName(name, column); });
+        auto found = std::find_if(header.begin(), header.end(),
+                                  [&](const std::string& name) { return text::equalsIgnoringAsciiCase(name, column); });
         if (found == header.end())
             throw CatalogueError("line 1: no column \"" + std::string(column) + "\"");
         m_cellIndex.push_back(static_cast<std::size_t>(found - header.begin()));
