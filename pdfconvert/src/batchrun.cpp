@@ -3,6 +3,7 @@
 #include "documenttarget.h"
 #include "errors.h"
 #include "frmlote.h"
+#include "messages.h"
 #include "utilities.h"
 
 #include <authoring/connection.h>
@@ -50,8 +51,7 @@ void makeFolder(const std::string& folder) {
     if (fs::is_directory(folder, error))
         return;
     if (!fs::create_directory(folder, error) && !fs::is_directory(folder))
-        throw ConverterError(kPathFileAccessError, "Path/File access error: " + folder +
-                                                       (error ? " (" + error.message() + ")" : std::string()));
+        throw ConverterError(kPathFileAccessError, messages::folderNotCreated(folder, error));
 }
 
 // Why a source cannot be converted at all, or nothing. Such a row is reported
@@ -375,8 +375,7 @@ void BatchRun::failed() {
         for (std::size_t at;
              !m_settings.password.empty() && (at = text.find(m_settings.password)) != std::string::npos;)
             text.replace(at, m_settings.password.size(), "****");
-        const std::string line =
-            "kestrin: the batch run ended on error " + std::to_string(error.number) + ": " + text + "\n";
+        const std::string line = messages::runEndedOnError(error.number, text);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }

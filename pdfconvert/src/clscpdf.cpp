@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "frmlote.h"
 #include "library.h"
+#include "messages.h"
 
 #include <com/comerror.h>
 #include <com/dispatchtable.h>
@@ -15,7 +16,7 @@ namespace {
 
 void requireApplication() {
     if (!routines::ensureComponentApplication())
-        throw com::ComError::raise(kInvalidProcedureCall, "No window system can be had for the converter's window");
+        throw com::ComError::raise(kInvalidProcedureCall, messages::kNoWindowSystem);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "folderwait.h"
+#include "messages.h"
 #include "printerjoblock.h"
 #include "utilities.h"
 
@@ -40,7 +41,7 @@ std::string trimmedBlanks(const std::string& text) {
 // original's Left$ raised it.
 QString leftChars(const QString& text, qsizetype count) {
     if (count < 0)
-        throw ConverterError(kInvalidProcedureCall, "Invalid procedure call or argument");
+        throw ConverterError(kInvalidProcedureCall, messages::kInvalidProcedureCall);
     return text.left(count);
 }
 
@@ -179,13 +180,13 @@ void DocumentConverter::copyToTarget(const std::string& pdf, const std::string& 
     std::error_code error;
     const fs::path folder = fs::path(target).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, error))
-        throw ConverterError(kPathNotFound, "Path not found: " + folder.string());
+        throw ConverterError(kPathNotFound, messages::targetFolderMissing(folder));
     const shell::FileResult copied = shell::copyFile(pdf, target);
     if (!copied)
-        throw ConverterError(kPathFileAccessError, "Path/File access error: " + copied.error);
+        throw ConverterError(kPathFileAccessError, messages::pdfNotCopied(target, copied.errorNumber, copied.error));
     if (!office::isCompletePdf(target)) {
         EraseFile(target);
-        throw ConverterError(kPathFileAccessError, "Path/File access error: incomplete PDF at " + target);
+        throw ConverterError(kPathFileAccessError, messages::pdfIncomplete(target));
     }
 }
 

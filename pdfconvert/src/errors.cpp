@@ -1,9 +1,11 @@
 #include "errors.h"
+#include "messages.h"
 
 #include <authoring/authoringerror.h>
 #include <com/comerror.h>
 #include <com/variant.h>
 #include <office/officeerror.h>
+#include <shell/failuretext.h>
 
 #include <exception>
 #include <filesystem>
@@ -26,13 +28,13 @@ ErrorDescription currentError() {
     } catch (const com::VariantError& error) {
         return {error.number(), error.what()};
     } catch (const std::filesystem::filesystem_error& error) {
-        return {kPathFileAccessError, error.what()};
+        return {kPathFileAccessError, shell::fileFailureText(error)};
     } catch (const std::bad_alloc&) {
-        return {7, "Out of memory"};
+        return {7, messages::kOutOfMemory};
     } catch (const std::exception& error) {
         return {kInvalidProcedureCall, error.what()};
     } catch (...) {
-        return {kInvalidProcedureCall, "unknown error"};
+        return {kInvalidProcedureCall, messages::kUnknownError};
     }
 }
 

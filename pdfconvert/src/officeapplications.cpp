@@ -1,6 +1,7 @@
 #include "officeapplications.h"
 
 #include "errors.h"
+#include "messages.h"
 
 #include <office/drawapplication.h>
 #include <office/excelapplication.h>
@@ -16,7 +17,7 @@ namespace {
 // An application set to nothing is no server at all.
 template <class Application> Application& available(const std::unique_ptr<Application>& application) {
     if (!application)
-        throw ConverterError(91, "Object variable or With block variable not set");
+        throw ConverterError(91, messages::kObjectNotSet);
     return *application;
 }
 

@@ -2,6 +2,7 @@
 
 #include "batchrun.h"
 #include "frmlote.h"
+#include "messages.h"
 
 #include <routines/componentapplication.h>
 
@@ -14,7 +15,7 @@ int runUnattendedBatch() {
     // Message boxes go to standard error and are answered by QELM_ANSWER.
     ::setenv("QELM_UNATTENDED", "1", 1);
     if (!routines::ensureComponentApplication()) {
-        std::fputs("pdfbatch: Qt could not be started\n", stderr);
+        std::fputs(messages::kQtNotStarted, stderr);
         return 2;
     }
     return exitCodeOf(frmLote::runUnattendedAndUnload(frmLote::load()));

@@ -274,7 +274,7 @@ TEST_F(KestrinWindowTest, ErrorEndsTheRunAfterTheDocumentsBeforeIt) {
         testing::internal::CaptureStderr();
         form.cmdConverter->click();
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("kestrin: the batch run ended on error 462"), std::string::npos) << err;
+        EXPECT_NE(err.find("kestrin: a conversão em lote parou no erro 462"), std::string::npos) << err;
         const std::string report = form.strReport();
         const std::string memo = sample.rows()[0].source + "\t\t\t ---> " + sample.target("010203/040506/ab0101.pdf");
         const std::string planilha =

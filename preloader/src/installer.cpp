@@ -5,6 +5,7 @@
 #include <preloader/routines.h>
 #include <preloader/setupfailure.h>
 
+#include <shell/failuretext.h>
 #include <shell/files.h>
 #include <shell/process.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace qelm::preloader {
@@ -171,7 +173,9 @@ bool Installer::isCurrent(const std::string& name) {
 
 void Installer::copy(const std::string& name, const std::string& target) {
     if (const shell::FileResult result = shell::copyFile(m_appFolder + name, target); !result)
-        failed("o arquivo " + name + " não pôde ser copiado para a pasta do sistema", result.error);
+        failed("o arquivo " + name + " não pôde ser copiado para a pasta do sistema: " +
+                   shell::reasonText(std::error_code(result.errorNumber, std::generic_category())),
+               result.error);
 }
 
 void Installer::clearReadOnly(const std::string& file) {

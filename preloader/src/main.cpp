@@ -54,6 +54,6 @@ int main(int, char** argv) {
     } catch (const preloader::SetupFailure& failure) {
         return reportFailure(failure.what(), failure.detail());
     } catch (const std::exception& failure) {
-        return reportFailure("um erro inesperado ocorreu", failure.what());
+        return reportFailure(preloader::unexpectedFailure(failure), {});
     }
 }

@@ -55,12 +55,18 @@ struct ErrorText {
 };
 
 constexpr std::array<ErrorText, 7> kErrors = {{
-    {400, "Pedido inválido", "O endereço pedido não é válido neste catálogo."},
-    {404, "Página não encontrada", "O endereço pedido não existe neste catálogo."},
+    {400, "Pedido inválido", "O endereço pedido não é válido neste catálogo. Volte ao início e siga os links do menu."},
+    {404, "Página não encontrada",
+     "O endereço pedido não existe neste catálogo. Confira o endereço, ou volte ao início e procure a página pelo menu "
+     "ou pela pesquisa."},
     {405, "Pedido não atendido", "Este servidor só atende pedidos de leitura (GET e HEAD)."},
-    {414, "Endereço longo demais", "O endereço pedido passa do tamanho máximo de 8 KiB."},
-    {416, "Intervalo inválido", "O trecho pedido começa depois do fim do arquivo."},
-    {500, "Erro no catálogo", "O catálogo não pôde ser lido para montar esta página."},
+    {414, "Endereço longo demais",
+     "O endereço pedido passa do tamanho máximo de 8 KiB. Faça a pesquisa com menos palavras."},
+    {416, "Intervalo inválido",
+     "O trecho pedido começa depois do fim do arquivo. Abra o documento de novo desde o início."},
+    {500, "Erro no catálogo",
+     "O catálogo não pôde ser lido para montar esta página. Tente de novo em instantes; se o erro continuar, avise o "
+     "responsável pelo servidor do catálogo."},
     {503, "Servidor ocupado", "O servidor não pôde atender o pedido agora. Tente de novo em instantes."},
 }};
 

@@ -58,7 +58,7 @@ TEST_F(KestrinClient, BatchWithoutServerEndsSaying) {
     const ProgramRun run = qelmcom({"ConvertToPDFBatch"});
     EXPECT_EQ(run.exitCode, 0) << "the run traps its errors";
     EXPECT_EQ(run.out, "Aguarde, iniciando processo de conversão.\nconvertidos 0, falharam 0, ignorados 0\n\n");
-    EXPECT_NE(run.err.find("kestrin: the batch run ended on error"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kestrin: a conversão em lote parou no erro"), std::string::npos) << run.err;
 }
 
 TEST_F(KestrinClient, ConvertToPdfFile) {
@@ -139,7 +139,7 @@ TEST_F(KestrinClient, ErrorAfterARecoveryEndsTheRun) {
     const std::string missing = sample.rows()[6].source + "\t\t\t ---> " + sample.target("010203/040506/cd0202.pdf");
     const std::string upToTheError = report.substr(0, report.find(missing) + missing.size());
     EXPECT_TRUE(run.out.ends_with("\n" + upToTheError + "\nconvertidos 4, falharam 3, ignorados 1\n\n")) << run.out;
-    EXPECT_NE(run.err.find("kestrin: the batch run ended on error 1004"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("kestrin: a conversão em lote parou no erro 1004"), std::string::npos) << run.err;
     qelm::authoring::Connection connection;
     connection.Connect(sqliteServer(), "usrelm", "tavrok");
     connection.SelectDatabase("orvet");
@@ -179,7 +179,7 @@ TEST_F(KestrinClient, WithoutLibreOfficeEveryWaySaysWhy) {
     const ProgramRun batch = qelmcom({"ConvertToPDFBatch"});
     EXPECT_EQ(batch.exitCode, 0) << "the run traps its errors";
     EXPECT_EQ(batch.out, "Aguarde, iniciando processo de conversão.\nconvertidos 0, falharam 0, ignorados 0\n\n");
-    EXPECT_NE(batch.err.find("kestrin: the batch run ended on error 429"), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find("kestrin: a conversão em lote parou no erro 429"), std::string::npos) << batch.err;
     EXPECT_NE(batch.err.find(reason), std::string::npos) << batch.err;
     const ProgramRun scheduled = runProgram(kPdfbatch, {});
     EXPECT_EQ(scheduled.exitCode, 2) << scheduled.err;

@@ -71,7 +71,7 @@ bool finish(FileDescriptor& temporary, const struct stat& source) {
 }
 
 FileResult failure(const std::string& what, int error) {
-    return {false, what + ": " + std::strerror(error)};
+    return {false, what + ": " + std::strerror(error), error};
 }
 
 std::string temporaryTemplate(const std::filesystem::path& target) {
@@ -115,7 +115,7 @@ FileResult clearReadOnly(const std::filesystem::path& file) {
     if (!handle.valid() || ::fstat(handle.get(), &status) != 0)
         return failure(what, errno);
     if (S_ISLNK(status.st_mode))
-        return {false, what + ": it is a symbolic link; the file it points to is left alone"};
+        return {false, what + ": it is a symbolic link; the file it points to is left alone", ELOOP};
     if ((status.st_mode & S_IWUSR) != 0)
         return {true, {}};
     // fchmod refuses a path-only descriptor; its entry in /proc names the same file.

@@ -23,8 +23,12 @@ private:
 // exit code past 128 stands for the signal that ended it.
 std::string exitDescription(int exitCode);
 
-// The message box text for a failure: what went wrong, its detail, and that
-// the program was not started.
+// The message box text for a failure: what went wrong, its detail, that the
+// program was not started and what to do.
 std::string failureReport(const std::string& what, const std::string& detail);
+
+// What a failure no step foresaw is, in words for the user: a file or folder
+// that could not be used is named with the reason.
+std::string unexpectedFailure(const std::exception& failure);
 
 } // namespace qelm::preloader

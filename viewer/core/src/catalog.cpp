@@ -22,7 +22,8 @@ Catalog Catalog::openReadOnly(const std::string& path) {
 Catalog Catalog::openFromSystemFolder(SupportFunctions& support) {
     std::string folder = support.GetWindowsSysDir();
     if (folder.empty())
-        throw ViewerError("The system folder could not be found, so the catalogue cannot be opened.");
+        throw ViewerError("A pasta do sistema não foi encontrada, e o catálogo não pôde ser aberto. Execute o setup "
+                          "do CD para instalar o catálogo e abra-o de novo.");
     return Catalog(folder + kCatalogFile);
 }
 

@@ -8,8 +8,9 @@ std::string PageContext::pagePath(const char* fileName) const {
     std::string folder = support.GetWindowsSysDir();
     // Without it the page would land wherever the process happens to run.
     if (folder.empty())
-        throw ViewerError(std::string("The system folder could not be found, so the page '") + fileName +
-                          "' cannot be written.");
+        throw ViewerError(std::string("A pasta do sistema não foi encontrada, e a página \"") + fileName +
+                          "\" não pôde ser gravada. Verifique se a pasta indicada por QELM_ROOT existe e pode ser "
+                          "gravada, e abra o catálogo de novo.");
     return folder + fileName;
 }
 

@@ -1,6 +1,7 @@
 #include <viewer/pagefile.h>
 #include <viewer/viewererror.h>
 
+#include <shell/failuretext.h>
 #include <text/windows1252.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace qelm::viewer {
@@ -16,7 +18,7 @@ namespace qelm::viewer {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, int error) {
-    throw ViewerError("The page file '" + path + "' could not be written: " + std::strerror(error));
+    throw ViewerError(shell::fileFailureText("gravar a página", path, std::error_code(error, std::generic_category())));
 }
 
 bool writeAll(int fd, const std::string& bytes) {

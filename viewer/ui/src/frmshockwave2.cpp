@@ -4,6 +4,7 @@
 #include <viewerui/browseractions.h>
 #include <viewerui/catalogtreemodel.h>
 #include <viewerui/commandbar.h>
+#include <viewerui/failuremessage.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/producttexts.h>
@@ -188,7 +189,7 @@ void frmShockwave2::onNodeClick(const QModelIndex& index) {
     try {
         m_core->nodeClick(index.data(TagRole).toString().toStdString(), *m_webBrowser);
     } catch (const std::exception& error) {
-        reportFailure(QString::fromStdString(error.what()));
+        reportFailure(QString::fromStdString(readerMessage(error)));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <viewerui/applicationfolder.h>
 #include <viewerui/commandbar.h>
+#include <viewerui/failuremessage.h>
 #include <viewerui/frmshockwave1.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/webprofile.h>
@@ -108,7 +109,7 @@ void ViewerProgram::handOver() {
         if (m_hook)
             m_hook->report(QStringLiteral("main-shown"));
     } catch (const std::exception& error) {
-        fail(error.what());
+        fail(readerMessage(error));
     }
 }
 
@@ -147,7 +148,7 @@ void ViewerProgram::onMainActivated() {
     try {
         m_wait->unload();
     } catch (const std::exception& error) {
-        fail(error.what());
+        fail(readerMessage(error));
     }
     m_wait.release()->deleteLater();
     if (m_hook)
@@ -160,7 +161,8 @@ void ViewerProgram::restart() {
     m_main->close();
     const shell::ProcessResult started = shell::startProgram(cAppPath + "qelmview", {});
     if (!started.started) {
-        desktop::messageBox(started.error, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+        desktop::messageBox(restartFailedMessage(cAppPath + "qelmview", started.error), desktop::Buttons::Ok,
+                            desktop::Icon::Critical, kTitle);
         end(1);
     }
     end(0);

@@ -1,4 +1,5 @@
 #include <viewerui/documentaddress.h>
+#include <viewerui/failuremessage.h>
 #include <viewerui/webbrowser.h>
 
 #include <viewer/navigationhandlers.h>
@@ -191,7 +192,7 @@ void WebBrowser::runHandler(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        emit handlerFailed(QString::fromStdString(error.what()));
+        emit handlerFailed(QString::fromStdString(readerMessage(error)));
     }
 }
 

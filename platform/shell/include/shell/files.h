@@ -7,7 +7,8 @@ namespace qelm::shell {
 
 struct FileResult {
     bool ok = false;
-    std::string error; // why it failed, naming the file
+    std::string error;   // why it failed, naming the file
+    int errorNumber = 0; // the system's errno of the failure, 0 when there is none
     explicit operator bool() const { return ok; }
 };
 
