@@ -2,6 +2,7 @@
 // from the twip layout, and the border lines painted on the window itself.
 
 #include "widgets.h"
+#include "windowbands.h"
 
 #include <viewerui/browseractions.h>
 #include <viewerui/catalogtreemodel.h>
@@ -135,7 +136,8 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
 
 void frmShockwave2::applyLayout() {
     const MainLayout& l = m_layout;
-    place(Image5, l.Image5);
+    const float W = float(width()) * kTwipsPerPixel;
+    place(Image5, acrossWindow(l.Image5, W));
     place(Image2, l.Image2);
     place(Image4, l.Image4);
     place(imgTitle, l.imgTitle);
@@ -160,7 +162,7 @@ void frmShockwave2::applyLayout() {
     const int stripHeight = twipsToPixels(l.lblwebBrowser.height);
     const int buttonWidth = m_printButton->sizeHint().width();
     m_printButton->setGeometry(std::max(0, stripWidth - buttonWidth - 4), 0, buttonWidth, stripHeight);
-    place(picFoot, l.picFoot);
+    place(picFoot, acrossWindow(l.picFoot, W));
     m_actions->placeFindBar();
     update();
 }
@@ -169,11 +171,12 @@ void frmShockwave2::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
     const MainLayout& l = m_layout;
-    drawLine(painter, l.Line1, bgr(0x00FFFFFF), 1);
-    drawLine(painter, l.Line2, bgr(0x0080C0FF), 2);
+    const float W = float(width()) * kTwipsPerPixel;
+    drawLine(painter, acrossWindow(l.Line1, W), bgr(0x00FFFFFF), 1);
+    drawLine(painter, acrossWindow(l.Line2, W), bgr(0x0080C0FF), 2);
     drawLine(painter, l.Line5, bgr(0x0080C0FF), 4);
     drawLine(painter, l.Line6, bgr(0x0080C0FF), 3);
-    drawLine(painter, l.Line3, bgr(0x0080C0FF), 2);
+    drawLine(painter, acrossWindow(l.Line3, W), bgr(0x0080C0FF), 2);
 }
 
 } // namespace qelm::viewerui
