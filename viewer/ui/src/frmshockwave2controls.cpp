@@ -1,6 +1,7 @@
 // The main window's controls: created at their designed places, placed anew
 // from the twip layout, and the border lines painted on the window itself.
 
+#include "viewersettings.h"
 #include "widgets.h"
 #include "windowbands.h"
 
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -100,6 +102,7 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     connect(imgSplitter, &SplitterBar::mouseUp, this, [this] {
         splitterMouseUp(m_layout, float(width()) * kTwipsPerPixel);
         applyLayout();
+        ViewerSettings().setSplitter(m_layout.imgSplitter.left);
     });
 
     lvListView = new QWidget(this);
@@ -129,6 +132,22 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
                                         "QToolButton:hover { color: #FFFFFF; background: #16427E; }"));
     connect(print, &QToolButton::clicked, m_actions, &BrowserActions::print);
     m_printButton = print;
+    // The page left last time, offered beside it: the home page still comes first.
+    auto* resume = new QToolButton(lblwebBrowser);
+    resume->setText(QStringLiteral("Continuar de onde parou"));
+    resume->setToolTip(QStringLiteral("Mostra a última página vista da vez anterior"));
+    resume->setAutoRaise(true);
+    resume->setCursor(Qt::PointingHandCursor);
+    resume->setFocusPolicy(Qt::NoFocus);
+    resume->setStyleSheet(print->styleSheet());
+    resume->hide();
+    connect(resume, &QToolButton::clicked, this, &frmShockwave2::resumeLastPage);
+    m_resumeButton = resume;
+    connect(m_actions, &BrowserActions::zoomChanged, this, [](double zoom) { ViewerSettings().setZoom(zoom); });
+    connect(m_webBrowser, &WebBrowser::pageLoaded, this, [this](const QString&, bool ok) {
+        if (ok)
+            rememberPage(m_webBrowser->url().toString(QUrl::FullyEncoded));
+    });
 
     picFoot = colourBox(bgr(0x00884400), this);
     applyLayout();
@@ -162,6 +181,8 @@ void frmShockwave2::applyLayout() {
     const int stripHeight = twipsToPixels(l.lblwebBrowser.height);
     const int buttonWidth = m_printButton->sizeHint().width();
     m_printButton->setGeometry(std::max(0, stripWidth - buttonWidth - 4), 0, buttonWidth, stripHeight);
+    const int resumeWidth = m_resumeButton->sizeHint().width();
+    m_resumeButton->setGeometry(std::max(0, m_printButton->x() - resumeWidth - 8), 0, resumeWidth, stripHeight);
     place(picFoot, acrossWindow(l.picFoot, W));
     m_actions->placeFindBar();
     update();
