@@ -9,7 +9,8 @@ enable_testing()
 
 add_custom_target(unit_tests)
 
-set(QELM_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR}")
+# The user's own menu and settings stay untouched: XDG folders of the build tree.
+set(QELM_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config")
 
 # Sets the environment of the discovered tests of a target. A list handed to
 # gtest_discover_tests' PROPERTIES keeps only its first element, so the

@@ -4,11 +4,15 @@
 #include <preloader/cdfiles.h>
 #include <preloader/frmpreload.h>
 #include <preloader/installer.h>
+#include <preloader/menuentry.h>
 #include <preloader/routines.h>
 #include <preloader/setupfailure.h>
 
 #include <desktop/messagebox.h>
 #include <shell/process.h>
+
+#include <cstdio>
+#include <exception>
 
 namespace qelm::preloader {
 
@@ -43,6 +47,16 @@ int offerReader(const std::string& appFolder) {
     return kExitDone;
 }
 
+// The catalogue in the desktop's menu. A menu that cannot be written is no
+// reason to keep the user from the catalogue just installed: it is noted only.
+void addToMenu(const std::string& appFolder) {
+    try {
+        updateMenuEntries(appFolder, applicationsFolder());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "setup: o catálogo não foi incluído no menu: %s\n", error.what());
+    }
+}
+
 void startViewer(const std::string& appFolder) {
     const shell::ProcessResult viewer = shell::startProgram(appFolder + kViewer, {}, shell::WindowStyle::Normal);
     // Not passed over in silence: setup would end as if the viewer were running.
@@ -75,6 +89,7 @@ int Main() {
     form.repaint();
     Inkey(kPause, true);
     Installer(appFolder).InstallDependencies();
+    addToMenu(appFolder);
     Inkey(kPause, true);
 
     form.close();

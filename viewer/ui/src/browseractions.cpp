@@ -177,6 +177,12 @@ void BrowserActions::zoom(int step) {
             m_zoom = *previous;
     }
     m_browser->setZoomFactor(m_zoom);
+    emit zoomChanged(m_zoom);
+}
+
+void BrowserActions::setZoom(double zoom) {
+    m_zoom = zoom;
+    m_browser->setZoomFactor(m_zoom);
 }
 
 void BrowserActions::find() {

@@ -1,4 +1,5 @@
 #include "pagedialogs.h"
+#include "viewersettings.h"
 #include "widgets.h"
 
 #include <viewerui/browseractions.h>
@@ -13,18 +14,24 @@
 #include <viewerui/treeroles.h>
 #include <viewerui/webbrowser.h>
 
+#include <viewer/catalog.h>
 #include <viewer/navigationhandlers.h>
+#include <viewer/supportfunctions.h>
 #include <viewer/viewercore.h>
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <exception>
+#include <optional>
 
 namespace qelm::viewerui {
 
@@ -68,6 +75,45 @@ void frmShockwave2::initFormLoad() {
     m_commandBar->setMovie(QString::fromStdString(m_appPath + "flash/navegacao.swf"));
     initWebBrowser();
     initTreeMenu();
+    restoreSettings();
+}
+
+void frmShockwave2::restoreSettings() {
+    const ViewerSettings settings;
+    m_actions->setZoom(settings.zoom());
+    m_catalogueIdentity =
+        ViewerSettings::catalogueIdentity(QString::fromStdString(m_support.GetWindowsSysDir() + viewer::kCatalogFile));
+    offerLastPage(settings.lastPage(m_catalogueIdentity));
+}
+
+void frmShockwave2::offerLastPage(const QString& address) {
+    const QUrl page(address);
+    // The home page is shown anyway; a page file gone since is nothing to go back to.
+    const bool worthOffering = !address.isEmpty() && page.fileName() != QLatin1String("index.html") &&
+                               (!page.isLocalFile() || QFileInfo::exists(page.toLocalFile()));
+    m_offeredPage = worthOffering ? address : QString();
+    m_resumeButton->setVisible(worthOffering);
+    applyLayout();
+}
+
+void frmShockwave2::rememberPage(const QString& address) {
+    if (m_catalogueIdentity.isEmpty() || address.isEmpty())
+        return;
+    ViewerSettings().setLastPage(m_catalogueIdentity, address);
+    // The user has gone on from the home page: the offer has had its time.
+    if (!m_offeredPage.isEmpty() && QUrl(address).fileName() != QLatin1String("index.html"))
+        offerLastPage({});
+}
+
+QString frmShockwave2::offeredPage() const {
+    return m_offeredPage;
+}
+
+void frmShockwave2::resumeLastPage() {
+    const QString page = m_offeredPage;
+    offerLastPage({});
+    if (!page.isEmpty())
+        m_webBrowser->Navigate(page.toStdString());
 }
 
 void frmShockwave2::shutdownFormLoad() {
@@ -199,6 +245,12 @@ void frmShockwave2::reportFailure(const QString& message) {
 
 bool frmShockwave2::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate && lFormLoaded && !m_splitterRestored) {
+        // Once the window has its full size: the tree pane as wide as the user left it.
+        m_splitterRestored = true;
+        if (std::optional<float> kept = ViewerSettings().splitter())
+            SizeControls(*kept);
+    }
     if (event->type() == QEvent::WindowActivate && lFormLoaded) {
         repaint();
         emit activated();

@@ -1,7 +1,9 @@
 // The main window's controls: created at their designed places, placed anew
 // from the twip layout, and the border lines painted on the window itself.
 
+#include "viewersettings.h"
 #include "widgets.h"
+#include "windowbands.h"
 
 #include <viewerui/browseractions.h>
 #include <viewerui/catalogtreemodel.h>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -99,6 +102,7 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     connect(imgSplitter, &SplitterBar::mouseUp, this, [this] {
         splitterMouseUp(m_layout, float(width()) * kTwipsPerPixel);
         applyLayout();
+        ViewerSettings().setSplitter(m_layout.imgSplitter.left);
     });
 
     lvListView = new QWidget(this);
@@ -128,6 +132,22 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
                                         "QToolButton:hover { color: #FFFFFF; background: #16427E; }"));
     connect(print, &QToolButton::clicked, m_actions, &BrowserActions::print);
     m_printButton = print;
+    // The page left last time, offered beside it: the home page still comes first.
+    auto* resume = new QToolButton(lblwebBrowser);
+    resume->setText(QStringLiteral("Continuar de onde parou"));
+    resume->setToolTip(QStringLiteral("Mostra a última página vista da vez anterior"));
+    resume->setAutoRaise(true);
+    resume->setCursor(Qt::PointingHandCursor);
+    resume->setFocusPolicy(Qt::NoFocus);
+    resume->setStyleSheet(print->styleSheet());
+    resume->hide();
+    connect(resume, &QToolButton::clicked, this, &frmShockwave2::resumeLastPage);
+    m_resumeButton = resume;
+    connect(m_actions, &BrowserActions::zoomChanged, this, [](double zoom) { ViewerSettings().setZoom(zoom); });
+    connect(m_webBrowser, &WebBrowser::pageLoaded, this, [this](const QString&, bool ok) {
+        if (ok)
+            rememberPage(m_webBrowser->url().toString(QUrl::FullyEncoded));
+    });
 
     picFoot = colourBox(bgr(0x00884400), this);
     applyLayout();
@@ -135,7 +155,8 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
 
 void frmShockwave2::applyLayout() {
     const MainLayout& l = m_layout;
-    place(Image5, l.Image5);
+    const float W = float(width()) * kTwipsPerPixel;
+    place(Image5, acrossWindow(l.Image5, W));
     place(Image2, l.Image2);
     place(Image4, l.Image4);
     place(imgTitle, l.imgTitle);
@@ -160,7 +181,9 @@ void frmShockwave2::applyLayout() {
     const int stripHeight = twipsToPixels(l.lblwebBrowser.height);
     const int buttonWidth = m_printButton->sizeHint().width();
     m_printButton->setGeometry(std::max(0, stripWidth - buttonWidth - 4), 0, buttonWidth, stripHeight);
-    place(picFoot, l.picFoot);
+    const int resumeWidth = m_resumeButton->sizeHint().width();
+    m_resumeButton->setGeometry(std::max(0, m_printButton->x() - resumeWidth - 8), 0, resumeWidth, stripHeight);
+    place(picFoot, acrossWindow(l.picFoot, W));
     m_actions->placeFindBar();
     update();
 }
@@ -169,11 +192,12 @@ void frmShockwave2::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
     const MainLayout& l = m_layout;
-    drawLine(painter, l.Line1, bgr(0x00FFFFFF), 1);
-    drawLine(painter, l.Line2, bgr(0x0080C0FF), 2);
+    const float W = float(width()) * kTwipsPerPixel;
+    drawLine(painter, acrossWindow(l.Line1, W), bgr(0x00FFFFFF), 1);
+    drawLine(painter, acrossWindow(l.Line2, W), bgr(0x0080C0FF), 2);
     drawLine(painter, l.Line5, bgr(0x0080C0FF), 4);
     drawLine(painter, l.Line6, bgr(0x0080C0FF), 3);
-    drawLine(painter, l.Line3, bgr(0x0080C0FF), 2);
+    drawLine(painter, acrossWindow(l.Line3, W), bgr(0x0080C0FF), 2);
 }
 
 } // namespace qelm::viewerui

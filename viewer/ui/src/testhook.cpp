@@ -148,6 +148,20 @@ void TestHook::run(const QString& line) {
                selected.isEmpty() ? QStringLiteral("-") : selected.first().data(KeyRole).toString());
     } else if (command == QLatin1String("focus")) {
         focus(argument);
+    } else if (command == QLatin1String("zoom")) {
+        m_main->browserActions()->zoom(argument.toInt());
+        report(QStringLiteral("zoomed"), QString::number(m_main->browserActions()->zoomFactor()));
+    } else if (command == QLatin1String("drag")) {
+        dragSplitter(argument.toInt());
+    } else if (command == QLatin1String("remembered")) {
+        // What the window took over from the earlier run.
+        report(QStringLiteral("remembered"),
+               QStringLiteral("zoom=%1 splitter=%2 offered=%3")
+                   .arg(m_main->browserActions()->zoomFactor())
+                   .arg(m_main->layout().imgSplitter.left)
+                   .arg(m_main->offeredPage().isEmpty() ? QStringLiteral("-") : m_main->offeredPage()));
+    } else if (command == QLatin1String("resume")) {
+        m_main->resumeLastPage();
     } else if (command == QLatin1String("geometry")) {
         const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
         report(QStringLiteral("geometry"),
@@ -177,6 +191,28 @@ void TestHook::clickNode(const QString& key) {
     QApplication::sendEvent(viewport, &press);
     QApplication::sendEvent(viewport, &release);
     report(QStringLiteral("clicked"), key);
+}
+
+// The splitter bar pressed, moved by dx pixels and let go, as by the mouse.
+void TestHook::dragSplitter(int dx) {
+    const TwipRect& bar = m_main->layout().imgSplitter;
+    const QPoint inside(twipsToPixels(bar.left) + 1, twipsToPixels(bar.top) + 20);
+    QWidget* splitter = m_main->childAt(inside);
+    if (!splitter) {
+        report(QStringLiteral("error"), QStringLiteral("no splitter bar"));
+        return;
+    }
+    const QPointF from(1, 20);
+    const QPointF to(1 + dx, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, from, splitter->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, splitter->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, splitter->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(splitter, &press);
+    QApplication::sendEvent(splitter, &move);
+    QApplication::sendEvent(splitter, &release);
+    report(QStringLiteral("dragged"), QString::number(m_main->layout().imgSplitter.left));
 }
 
 void TestHook::focus(const QString& what) {

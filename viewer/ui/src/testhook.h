@@ -49,6 +49,7 @@ private:
     void clickNode(const QString& key);
     void grab(const QString& file);
     void focus(const QString& what);
+    void dragSplitter(int dx);
 
     QSocketNotifier* m_input = nullptr;
     QByteArray m_pending;

@@ -37,12 +37,17 @@ public:
     static QPageLayout pageLayout();
     // One step in (1) or out (-1), or back to 100% (0).
     void zoom(int step);
+    double zoomFactor() const { return m_zoom; }
+    // A zoom kept from an earlier run, for every page from now on.
+    void setZoom(double zoom);
     void find();
     // Keeps the find bar at the browser's top right corner.
     void placeFindBar();
 
 signals:
     void printed(const QString& where, bool ok);
+    // The user chose another zoom.
+    void zoomChanged(double zoom);
 
 private:
     void printDocument(QPrinter& printer, const QString& where);

@@ -8,6 +8,7 @@
 #include <string>
 
 class QModelIndex;
+class QToolButton;
 class QTreeView;
 class QWebEngineProfile;
 
@@ -61,6 +62,12 @@ public:
     MoviePlayer* ShockwaveFlash1() const { return m_commandBar; }
     BrowserActions* browserActions() const { return m_actions; }
     const MainLayout& layout() const { return m_layout; }
+    // The page shown last time from this same catalogue, offered on the
+    // browser's header strip until taken or until another page is shown;
+    // empty when none is on offer.
+    QString offeredPage() const;
+    // Takes the offer: the last page of the earlier run is shown.
+    void resumeLastPage();
 
 signals:
     // Every activation, once the window has repainted.
@@ -96,6 +103,10 @@ private:
     QString selectedNodeKey() const;
     void selectNode(const QString& key);
     void reportFailure(const QString& message);
+    // What the user left behind last time: zoom and the offer of the last page.
+    void restoreSettings();
+    void rememberPage(const QString& address);
+    void offerLastPage(const QString& address);
 
     std::string m_appPath;
     viewer::SupportFunctions& m_support;
@@ -106,6 +117,10 @@ private:
     std::unique_ptr<PageDialogs> m_dialogs;
     MainLayout m_layout;
     bool lFormLoaded = false;
+    bool m_splitterRestored = false;
+    // The catalogue as it stood when opened: the last page is offered from the same one only.
+    QString m_catalogueIdentity;
+    QString m_offeredPage;
 
     QWidget* Image5 = nullptr;
     QWidget* Image2 = nullptr;
@@ -125,6 +140,7 @@ private:
     QWidget* lblwebBrowser = nullptr;
     QWidget* lblVersion = nullptr;
     QWidget* m_printButton = nullptr;
+    QToolButton* m_resumeButton = nullptr;
     WebBrowser* m_webBrowser = nullptr;
     QWidget* picFoot = nullptr;
     BrowserActions* m_actions = nullptr;

@@ -1,0 +1,63 @@
+#include "viewersettings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace qelm::viewerui {
+
+namespace {
+
+constexpr double kSmallestZoom = 0.25;
+constexpr double kLargestZoom = 5.0;
+
+// Native format on Linux: $XDG_CONFIG_HOME/qelm/qelmview.conf.
+QSettings store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qelm"), QStringLiteral("qelmview"));
+}
+
+} // namespace
+
+QString ViewerSettings::catalogueIdentity(const QString& catalogueFile) {
+    const QFileInfo file(catalogueFile);
+    if (!file.exists())
+        return {};
+    return file.absoluteFilePath() + QLatin1Char('|') + QString::number(file.size()) + QLatin1Char('|') +
+           QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+double ViewerSettings::zoom() const {
+    bool ok = false;
+    const double kept = store().value(QStringLiteral("pagina/zoom"), 1.0).toDouble(&ok);
+    return ok && kept >= kSmallestZoom && kept <= kLargestZoom ? kept : 1.0;
+}
+
+void ViewerSettings::setZoom(double zoom) {
+    store().setValue(QStringLiteral("pagina/zoom"), zoom);
+}
+
+std::optional<float> ViewerSettings::splitter() const {
+    bool ok = false;
+    const float kept = store().value(QStringLiteral("janela/divisoria")).toFloat(&ok);
+    return ok && kept > 0 ? std::optional<float>(kept) : std::nullopt;
+}
+
+void ViewerSettings::setSplitter(float twips) {
+    store().setValue(QStringLiteral("janela/divisoria"), twips);
+}
+
+QString ViewerSettings::lastPage(const QString& catalogueIdentity) const {
+    QSettings settings = store();
+    if (catalogueIdentity.isEmpty() ||
+        settings.value(QStringLiteral("ultima/catalogo")).toString() != catalogueIdentity)
+        return {};
+    return settings.value(QStringLiteral("ultima/pagina")).toString();
+}
+
+void ViewerSettings::setLastPage(const QString& catalogueIdentity, const QString& address) {
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("ultima/catalogo"), catalogueIdentity);
+    settings.setValue(QStringLiteral("ultima/pagina"), address);
+}
+
+} // namespace qelm::viewerui

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the viewer remembers between runs: the zoom of its pages, the tree
+// pane's width (where the user left the splitter) and the last page shown,
+// with the identity of the catalogue it was shown from. Kept with QSettings
+// in the user's XDG config folder (qelm/qelmview.conf).
+
+#include <QString>
+
+#include <optional>
+
+namespace qelm::viewerui {
+
+class ViewerSettings final {
+public:
+    // The catalogue file as it stands: its path, size and modification time.
+    // A catalogue replaced by setup (another date or size) is another one.
+    static QString catalogueIdentity(const QString& catalogueFile);
+
+    // 1.0 when none was kept or the kept one is out of reason.
+    double zoom() const;
+    void setZoom(double zoom);
+
+    // The splitter's left edge in twips, when the user moved it.
+    std::optional<float> splitter() const;
+    void setSplitter(float twips);
+
+    // The last page shown, only when it was shown from this same catalogue.
+    QString lastPage(const QString& catalogueIdentity) const;
+    void setLastPage(const QString& catalogueIdentity, const QString& address);
+};
+
+} // namespace qelm::viewerui
