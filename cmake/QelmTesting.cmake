@@ -10,10 +10,12 @@ enable_testing()
 add_custom_target(unit_tests)
 
 # The headers every test program includes, compiled once: the test programs
-# reuse this program's precompiled header. A program, like them, so that its
-# code-generation flags (-fPIE) are theirs. Tests keep line tables only: their
-# stacks keep file:line, and nobody steps through gtest's macros.
-set(QELM_TEST_COMPILE_OPTIONS -g1)
+# reuse this program's precompiled header, which the compiler takes only where
+# the code-generation flags match. Qt's targets ask for -fPIC, so every test
+# program is compiled with it (last on the line, it wins over -fPIE). Tests
+# keep line tables only: their stacks keep file:line, and nobody steps
+# through gtest's macros.
+set(QELM_TEST_COMPILE_OPTIONS -g1 -fPIC)
 add_executable(qelm_test_pch ${CMAKE_CURRENT_LIST_DIR}/testpch.cpp)
 target_link_libraries(qelm_test_pch PRIVATE GTest::gtest GTest::gtest_main)
 target_compile_options(qelm_test_pch PRIVATE ${QELM_TEST_COMPILE_OPTIONS})
