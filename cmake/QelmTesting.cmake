@@ -9,6 +9,31 @@ enable_testing()
 
 add_custom_target(unit_tests)
 
+# The headers every test program includes, compiled once: the test programs
+# reuse this program's precompiled header, which the compiler takes only where
+# the code-generation flags match. Qt's targets ask for -fPIC, so every test
+# program is compiled with it (last on the line, it wins over -fPIE). Tests
+# keep line tables only: their stacks keep file:line, and nobody steps
+# through gtest's macros.
+set(QELM_TEST_COMPILE_OPTIONS -g1 -fPIC)
+add_executable(qelm_test_pch ${CMAKE_CURRENT_LIST_DIR}/testpch.cpp)
+target_link_libraries(qelm_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_options(qelm_test_pch PRIVATE ${QELM_TEST_COMPILE_OPTIONS})
+target_precompile_headers(qelm_test_pch PRIVATE
+    <gtest/gtest.h>
+    <algorithm>
+    <chrono>
+    <filesystem>
+    <fstream>
+    <functional>
+    <map>
+    <memory>
+    <optional>
+    <sstream>
+    <string>
+    <thread>
+    <vector>)
+
 # The user's own menu and settings stay untouched: XDG folders of the build tree.
 set(QELM_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config")
 
@@ -35,6 +60,8 @@ function(qelm_add_test)
         add_dependencies(unit_tests ${T_NAME})
     endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qelm::testsupport GTest::gtest GTest::gtest_main)
+    target_compile_options(${T_NAME} PRIVATE ${QELM_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${T_NAME} REUSE_FROM qelm_test_pch)
     set(properties LABELS ${T_LABEL})
     if(T_FIXTURE)
         list(APPEND properties FIXTURES_REQUIRED ${T_FIXTURE})

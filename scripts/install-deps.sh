@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache clang-format
+    build-essential cmake ninja-build pkg-config ccache clang-format lld
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-pdf-dev qt6-translations-l10n
     libsqlite3-dev sqlite3 libpq-dev postgresql
     googletest libgtest-dev libbenchmark-dev

@@ -19,6 +19,9 @@
 #include <authoring/sampledatabase.h>
 #include <registry/key.h>
 
+#include <testsupport/files.h>
+#include <testsupport/officedocuments.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,8 +90,7 @@ int batchWorkers() {
 }
 
 bool isCompletePdf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string content(std::istreambuf_iterator<char>(in), {});
+    const std::string content = qelm::testing::readFile(file);
     const std::size_t end = content.find_last_not_of(" \r\n\t");
     return content.rfind("%PDF", 0) == 0 && end != std::string::npos && end >= 4 &&
            content.compare(end - 4, 5, "%%EOF") == 0;
@@ -119,23 +121,18 @@ Setup& setup() {
         std::string pattern = (fs::temp_directory_path() / "qelm-pdfconvert-bench-XXXXXX").string();
         result.folder = ::mkdtemp(pattern.data());
         result.profile = "-env:UserInstallation=file://" + (result.folder / "profile").string();
-        std::vector<std::string> texts{"soffice",        result.profile, "--headless",          "--convert-to",
-                                       "doc:MS Word 97", "--outdir",     result.folder.string()};
-        std::vector<std::string> sheets{"soffice", result.profile, "--headless",          "--convert-to",
-                                        "xls",     "--outdir",     result.folder.string()};
+        std::vector<qelm::testing::DocumentSource> texts, sheets;
         for (int i = 0; i < batchSize(); ++i) {
             const std::string name = "documento" + std::to_string(i);
             if (i % 2 == 0) {
-                std::ofstream(result.folder / (name + ".txt")) << "Memorial " << i << "\nFundacoes em concreto\n";
-                texts.push_back((result.folder / (name + ".txt")).string());
+                texts.emplace_back(name, "Memorial " + std::to_string(i) + "\nFundacoes em concreto\n");
                 result.documents.push_back(result.folder / (name + ".doc"));
             } else {
-                std::ofstream(result.folder / (name + ".csv")) << "codigo,descricao\n" << i << ",Escavacao\n";
-                sheets.push_back((result.folder / (name + ".csv")).string());
+                sheets.emplace_back(name, "codigo,descricao\n" + std::to_string(i) + ",Escavacao\n");
                 result.documents.push_back(result.folder / (name + ".xls"));
             }
         }
-        if (run(texts) != 0 || run(sheets) != 0) {
+        if (!qelm::testing::writeOfficeDocuments(result.folder, result.folder / "profile", texts, sheets).empty()) {
             result.error = "soffice could not write the documents";
             return result;
         }

@@ -7,7 +7,7 @@
 #include "documentconverter.h"
 #include "settings.h"
 
-#include "testroot.h"
+#include <testsupport/kestrin/testroot.h>
 
 #include <office/officeerror.h>
 #include <office/pdfprinter.h>

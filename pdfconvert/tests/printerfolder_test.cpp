@@ -4,7 +4,7 @@
 #include "folderwait.h"
 #include "printerjoblock.h"
 
-#include "testroot.h"
+#include <testsupport/kestrin/testroot.h>
 
 #include <atomic>
 #include <chrono>

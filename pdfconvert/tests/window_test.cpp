@@ -4,7 +4,7 @@
 // single-document path.
 
 #include "kestrintest.h"
-#include "samplebatch.h"
+#include <testsupport/kestrin/samplebatch.h>
 
 #include "frmlote.h"
 

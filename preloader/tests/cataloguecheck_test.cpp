@@ -1,3 +1,6 @@
+#include <testsupport/files.h>
+#include <testsupport/tempdir.h>
+
 #include <preloader/cataloguecheck.h>
 
 #include <sqlite3.h>
@@ -33,11 +36,6 @@ void makeDatabase(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct CatalogueCase {
     const char* name;
     std::function<void(const fs::path& file, const fs::path& folder)> make;
@@ -71,7 +69,7 @@ const CatalogueCase kCases[] = {
     {"TruncatedDatabase",
      [](const fs::path& file, const fs::path& folder) {
          makeDatabase(folder / "whole.swd", kFiveTables);
-         writeFile(file, bytesOf(folder / "whole.swd").substr(0, 100));
+         writeFile(file, qelm::testing::readFile(folder / "whole.swd").substr(0, 100));
      },
      "não é um banco de dados"},
     {"FourTables",
@@ -90,21 +88,15 @@ const CatalogueCase kCases[] = {
 
 class CatalogueCheck : public ::testing::TestWithParam<CatalogueCase> {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qelm-cataloguecheck-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    fs::path m_folder;
+    qelm::testing::TempDir m_temporary;
+    fs::path m_folder = m_temporary.path();
 };
 
 TEST_P(CatalogueCheck, OnlyARegularSqliteFileWithTheFiveTablesPasses) {
     const CatalogueCase& c = GetParam();
     const fs::path file = m_folder / "dbqelmcd.swd";
     c.make(file, m_folder);
-    const std::string passwords = bytesOf("/etc/passwd");
+    const std::string passwords = qelm::testing::readFile("/etc/passwd");
     const std::string fault = catalogueFault(file.string());
     if (c.fault)
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
@@ -112,7 +104,7 @@ TEST_P(CatalogueCheck, OnlyARegularSqliteFileWithTheFiveTablesPasses) {
         EXPECT_EQ(fault, "");
     // Only read: nothing is created beside it, and what a link names is untouched.
     EXPECT_FALSE(fs::exists(m_folder / "dbqelmcd.swd-journal"));
-    EXPECT_EQ(bytesOf("/etc/passwd"), passwords);
+    EXPECT_EQ(qelm::testing::readFile("/etc/passwd"), passwords);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CatalogueCheck, ::testing::ValuesIn(kCases),

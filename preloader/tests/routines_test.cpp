@@ -2,6 +2,7 @@
 #include <preloader/routines.h>
 
 #include <registry/key.h>
+#include <testsupport/temproot.h>
 
 #include <gtest/gtest.h>
 
@@ -16,30 +17,7 @@ using namespace qelm::preloader;
 using namespace qelm::registry;
 using namespace std::string_literals;
 
-class PreloaderRoot : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelm-preloader-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        if (const char* old = std::getenv("QELM_ROOT"))
-            m_previous = old;
-        setenv("QELM_ROOT", m_root.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_previous)
-            setenv("QELM_ROOT", m_previous->c_str(), 1);
-        else
-            unsetenv("QELM_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    const std::filesystem::path& root() const { return m_root; }
-
-private:
-    std::filesystem::path m_root;
-    std::optional<std::string> m_previous;
-};
+using PreloaderRoot = qelm::testing::TempRoot;
 
 TEST(PreloaderStripTerminator, CutsAtTheFirstNul) {
     EXPECT_EQ(StripTerminator("abc"), "abc");

@@ -1,18 +1,10 @@
 #include <server/requesttarget.h>
 
+#include <text/hexdigit.h>
+
 namespace qelm::server {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -31,7 +23,8 @@ TargetProblem checkTarget(std::string_view target) {
             return TargetProblem::NulByte;
         if (target[i] != '%')
             continue;
-        if (i + 2 >= target.size() || hexValue(target[i + 1]) < 0 || hexValue(target[i + 2]) < 0)
+        if (i + 2 >= target.size() || qelm::text::hexDigitValue(target[i + 1]) < 0 ||
+            qelm::text::hexDigitValue(target[i + 2]) < 0)
             return TargetProblem::BrokenEscape;
         if (target[i + 1] == '0' && target[i + 2] == '0')
             return TargetProblem::NulByte;
@@ -57,8 +50,8 @@ std::optional<std::string> percentDecode(std::string_view text) {
         if (c == '%') {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            int high = hexValue(text[i + 1]);
-            int low = hexValue(text[i + 2]);
+            int high = qelm::text::hexDigitValue(text[i + 1]);
+            int low = qelm::text::hexDigitValue(text[i + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             c = static_cast<char>(high * 16 + low);

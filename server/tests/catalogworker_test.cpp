@@ -3,6 +3,10 @@
 // server's own paths in the links; the catalogue and the folders stay as they
 // were; two threads never see each other's page.
 
+#include "desktoppages.h"
+
+#include <testsupport/files.h>
+
 #include <server/catalogworker.h>
 
 #include <qelmcat/samplebuilder.h>
@@ -28,19 +32,7 @@ namespace qelm::server {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+using test::snapshot;
 
 // The viewer as it runs on the desktop: pages written into a system folder of files.
 class FileSupport final : public viewer::SupportFunctions {
@@ -60,19 +52,6 @@ public:
     void GoBack() override {}
     void GoForward() override {}
 };
-
-// Every file below a folder with its size and modification time.
-std::vector<std::string> snapshot(const fs::path& folder) {
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat info {};
-        ::stat(entry.path().c_str(), &info);
-        entries.push_back(entry.path().string() + " " + std::to_string(info.st_size) + " " +
-                          std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec));
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
 
 class CatalogWorkerTest : public ::testing::Test {
 protected:
@@ -118,11 +97,9 @@ protected:
         if (browser.address.empty())
             handlers.NavigateComplete2(address);
         EXPECT_FALSE(browser.address.empty()) << address;
-        return asServed(readBytes(browser.address));
+        return asServed(qelm::testing::readFile(browser.address));
     }
-    static std::string asServed(const std::string& page) {
-        return replaceAll(replaceAll(page, systemPath(), "/"), cdPath(), "/");
-    }
+    static std::string asServed(const std::string& page) { return test::asServed(page, systemPath(), cdPath()); }
 
     static fs::path s_base;
     FileSupport m_support{systemPath()};
@@ -192,7 +169,7 @@ TEST_F(CatalogWorkerTest, ClicksTheTreeAsTheViewerDoes) {
             ASSERT_EQ(answer.kind, CatalogAnswer::Kind::Page) << node.key;
             LastAddress browser;
             viewer::nodeClick(node.tag, *m_desktop, browser);
-            EXPECT_EQ(answer.page, asServed(readBytes(browser.address))) << node.key;
+            EXPECT_EQ(answer.page, asServed(qelm::testing::readFile(browser.address))) << node.key;
             ++pages;
         } else {
             EXPECT_EQ(answer.kind, CatalogAnswer::Kind::Document) << node.key;
@@ -210,7 +187,7 @@ TEST_F(CatalogWorkerTest, GivesTheSearchPageAndTheMaterialsIndex) {
     CatalogAnswer search = m_worker->searchPage();
     ASSERT_EQ(search.kind, CatalogAnswer::Kind::Page);
     EXPECT_EQ(search.address, "/sm.html");
-    EXPECT_EQ(search.page, asServed(readBytes(m_desktop->CreateSearchPage())));
+    EXPECT_EQ(search.page, asServed(qelm::testing::readFile(m_desktop->CreateSearchPage())));
     CatalogAnswer index = m_worker->materialsIndex();
     ASSERT_EQ(index.kind, CatalogAnswer::Kind::Page);
     EXPECT_EQ(index.page, desktopPage("/tm.html?M000000000?n=0"));

@@ -4,6 +4,7 @@
 #include <server/cdfolder.h>
 #include <server/httpdate.h>
 #include <server/reply.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,7 @@ RequestHeaders ranged(std::string range, std::string ifRange = {}) {
 class CdFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cdfolder-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_base = pattern;
+        ASSERT_FALSE(m_base.empty());
         m_cd = m_base / "cd";
         fs::create_directories(m_cd / "arvore" / "01");
         fs::create_directories(m_cd / "imagens");
@@ -54,7 +53,6 @@ protected:
         struct timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
         ::utimes((m_cd / "arvore" / "01" / "et 0101.pdf").c_str(), times);
     }
-    void TearDown() override { fs::remove_all(m_base); }
 
     static void write(const fs::path& file, const std::string& bytes) {
         std::ofstream out(file, std::ios::binary);
@@ -77,7 +75,8 @@ protected:
         return bytes;
     }
 
-    fs::path m_base;
+    qelm::testing::TempDir m_temporary;
+    fs::path m_base = m_temporary.path();
     fs::path m_cd;
     const std::string m_pdf = "%PDF-1.4 0123456789 abcdefghijklmnopqrstuvwxyz %%EOF";
 };

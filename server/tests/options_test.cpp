@@ -2,6 +2,7 @@
 
 #include <server/accesslog.h>
 #include <server/serveroptions.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,9 @@ TEST(FormatLogLine, WritesTheCommonLogFormatOnOneLine) {
 }
 
 TEST(AccessLog, AppendsWholeLinesFromManyThreads) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "accesslog-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path file = std::filesystem::path(pattern) / "access.log";
+    const qelm::testing::TempDir folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::filesystem::path file = folder.path() / "access.log";
     {
         std::ofstream(file) << "earlier line\n";
         AccessLog log(file.string());
@@ -108,8 +109,7 @@ TEST(AccessLog, AppendsWholeLinesFromManyThreads) {
     EXPECT_EQ(count, 800);
     EXPECT_EQ(seen.size(), 800u);
     EXPECT_FALSE(AccessLog().enabled());
-    EXPECT_THROW(AccessLog((std::filesystem::path(pattern) / "no" / "such" / "log").string()), std::runtime_error);
-    std::filesystem::remove_all(pattern);
+    EXPECT_THROW(AccessLog((folder.path() / "no" / "such" / "log").string()), std::runtime_error);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // clicks, documents with validators and ranges, bad requests, HEAD, gzip, the
 // access log, limits and timeouts, sixteen readers at once, a clean stop.
 
+#include "desktoppages.h"
 #include "httpclient.h"
 #include "serverprocess.h"
 
+#include <testsupport/files.h>
 #include <testsupport/programrun.h>
 
 #include <zlib.h>
@@ -34,19 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // A form value as a browser sends it from a page in ISO-8859-1: the letters as
 // their Latin-1 byte, blanks as "+", everything but letters, digits and "*-._" escaped.
 std::string formValue(const std::string& utf8) {
@@ -66,20 +55,6 @@ std::string formValue(const std::string& utf8) {
             (out += '%', out += kDigits[c >> 4], out += kDigits[c & 0xF]);
     }
     return out;
-}
-
-// Every file below a folder with its size, mode and modification time.
-std::vector<std::string> snapshot(const fs::path& folder) {
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        entries.push_back(entry.path().string() + " " + std::to_string(info.st_size) + " " +
-                          std::to_string(info.st_mode) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-                          std::to_string(info.st_mtim.tv_nsec));
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 std::string gunzip(const std::string& packed) {
@@ -201,11 +176,9 @@ protected:
         qelm::testing::ProgramRun run = viewer(words);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         std::string path = run.out.substr(0, run.out.find('\n'));
-        return asServed(readBytes(path));
+        return asServed(qelm::testing::readFile(path));
     }
-    static std::string asServed(const std::string& bytes) {
-        return replaceAll(replaceAll(bytes, systemPath(), "/"), cdPath(), "/");
-    }
+    static std::string asServed(const std::string& bytes) { return test::asServed(bytes, systemPath(), cdPath()); }
     static const Node* firstNode(const std::function<bool(const Node&)>& matches) {
         for (const Node& node : s_nodes)
             if (matches(node))
@@ -415,7 +388,8 @@ TEST_F(QelmserveTest, ClicksEachKindOfNodeLikeTheViewer) {
         Answer answer = get(s_port, "/click/" + page->key);
         ASSERT_EQ(answer.status, 200) << page->key;
         EXPECT_EQ(answer.header("content-type"), "text/html; charset=iso-8859-1");
-        EXPECT_EQ(answer.body, asServed(readBytes(click.out.substr(0, click.out.find('\n'))))) << page->key;
+        EXPECT_EQ(answer.body, asServed(qelm::testing::readFile(click.out.substr(0, click.out.find('\n')))))
+            << page->key;
     }
     for (const Node* file : {document, information}) {
         qelm::testing::ProgramRun click = viewer({"click", file->key});
@@ -440,7 +414,7 @@ TEST_F(QelmserveTest, ClicksEachKindOfNodeLikeTheViewer) {
 
 TEST_F(QelmserveTest, ServesDocumentsWithValidatorsAndRanges) {
     const std::string path = "/arvore/01/010100/et010101.pdf";
-    const std::string bytes = readBytes(s_cd / path.substr(1));
+    const std::string bytes = qelm::testing::readFile(s_cd / path.substr(1));
     ASSERT_GT(bytes.size(), 100u);
 
     Answer whole = get(s_port, path);
@@ -475,7 +449,7 @@ TEST_F(QelmserveTest, ServesDocumentsWithValidatorsAndRanges) {
 
     EXPECT_EQ(get(s_port, "/imagens/page_tp.gif").header("content-type"), "image/gif");
     EXPECT_EQ(get(s_port, "/index.html").header("content-type"), "text/html; charset=iso-8859-1");
-    EXPECT_EQ(get(s_port, "/index.html").body, readBytes(s_cd / "index.html"));
+    EXPECT_EQ(get(s_port, "/index.html").body, qelm::testing::readFile(s_cd / "index.html"));
 }
 
 TEST_F(QelmserveTest, AnswersHeadWithTheHeadersAlone) {
@@ -614,7 +588,7 @@ TEST_F(QelmserveTest, LogsEachRequestInTheCommonLogFormat) {
     std::string log;
     for (int i = 0; i < 500 && log.find("/no-such-file") == std::string::npos; ++i) {
         std::this_thread::sleep_for(20ms);
-        log = readBytes(s_base / "access.log");
+        log = qelm::testing::readFile(s_base / "access.log");
     }
     const std::regex line(R"(127\.0\.0\.1 - - \[\d\d/[A-Z][a-z]{2}/\d{4}:\d\d:\d\d:\d\d [+-]\d{4}\] )"
                           R"("GET /tm\.html\?M010000000\?n=1 HTTP/1\.1" 200 \d+)");

@@ -7,6 +7,7 @@
 #include <com/comerror.h>
 #include <com/dispatchmember.h>
 #include <registry/registry.h>
+#include <testsupport/classesroot.h>
 
 #include <cstring>
 #include <set>
@@ -26,16 +27,7 @@ template <class F> std::size_t slotOf(F member) {
     return (raw - 1) / sizeof(void*);
 }
 
-std::string readDefault(const std::string& path, const char* name = "") {
-    reg::HKEY key = 0;
-    if (reg::RegOpenKeyA(reg::HKEY_CLASSES_ROOT, path.c_str(), &key) != reg::ERROR_SUCCESS)
-        return "<missing>";
-    char data[1024] = {};
-    reg::DWORD size = sizeof data - 1;
-    reg::LONG result = reg::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<reg::BYTE*>(data), &size);
-    reg::RegCloseKey(key);
-    return result == reg::ERROR_SUCCESS ? std::string(data) : "<missing>";
-}
+using qelm::testing::classesRootValue;
 
 // The methods in the order of their slots, from slot 7.
 const char* const kMethods[] = {
@@ -77,8 +69,8 @@ TEST_F(HalvikInterfaceTest, RegistrationIdentities) {
         {"TypeLib\\" + libid + "\\34.0", "Module Connection DB export QELM (v1.0 rc4)"},
     };
     for (const auto& [key, value] : values)
-        EXPECT_EQ(readDefault(key), value) << key;
-    EXPECT_EQ(readDefault("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
+        EXPECT_EQ(classesRootValue(key), value) << key;
+    EXPECT_EQ(classesRootValue("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
 }
 
 TEST_F(HalvikInterfaceTest, MethodsStandInTheirSlots) {
@@ -193,7 +185,7 @@ TEST_F(HalvikInterfaceTest, EveryMethodByNameAndNoPrivateMember) {
 
 TEST_F(HalvikInterfaceTest, UnregisteringMakesCreationFailCleanly) {
     ASSERT_EQ(callEntry(kLibrary, qelm::com::kDllUnregisterServer), qelm::com::hr::S_OK);
-    EXPECT_EQ(readDefault("halvik.clsdbole\\CLSID"), "<missing>");
+    EXPECT_EQ(classesRootValue("halvik.clsdbole\\CLSID"), "<missing>");
     try {
         qelm::com::createObject(qelm::halvik::kProgId);
         ADD_FAILURE() << "created after unregistering";

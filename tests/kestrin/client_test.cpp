@@ -1,7 +1,6 @@
 // kestrin.so through the component runtime: registration, the unattended
 // batch over SQLite, single documents, and office workers that die or hang.
 
-#include "backgroundprogram.h"
 #include "kestrine2e.h"
 
 #include <registry/key.h>

@@ -4,8 +4,9 @@
 // in the test's own registry, called through qelmcom, its office
 // applications backed by the fake office worker (or LibreOffice's).
 
-#include "samplebatch.h"
-#include "testroot.h"
+#include <testsupport/backgroundprogram.h>
+#include <testsupport/kestrin/samplebatch.h>
+#include <testsupport/kestrin/testroot.h>
 #include <testsupport/programrun.h>
 
 #include <authoring/connection.h>
@@ -16,6 +17,7 @@
 
 namespace kestrintest {
 
+using qelm::testing::BackgroundProgram;
 using qelm::testing::ProgramRun;
 using qelm::testing::runProgram;
 

@@ -5,7 +5,11 @@
 #include "kestrine2e.h"
 
 #include <authoring/sampledatabase.h>
+#include <testsupport/officedocuments.h>
 #include <testsupport/pdftext.h>
+#include <testsupport/tempdir.h>
+
+#include <memory>
 
 namespace kestrintest {
 namespace {
@@ -21,28 +25,19 @@ protected:
             s_missing = "LibreOffice is not installed (soffice)";
             return;
         }
-        std::string pattern = (fs::temp_directory_path() / "qelm-kestrin-lo-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
+        s_folder = std::make_unique<qelm::testing::TempDir>("qelm-kestrin-lo");
+        s_made = s_folder->path();
+        if (s_made.empty()) {
             s_missing = "no temporary folder for the test documents";
             return;
         }
-        s_made = pattern;
-        writeFile(s_made / "memorial.txt", "Memorial descritivo da obra\nFundacoes em concreto armado\n");
-        writeFile(s_made / "planilha.csv", "codigo,descricao,preco\n010101,Escavacao manual,12.50\n");
-        const std::string profile = "-env:UserInstallation=file://" + (s_made / "profile").string();
-        const ProgramRun word =
-            runProgram("soffice", {profile, "--headless", "--convert-to", "doc:MS Word 97", "--outdir", s_made.string(),
-                                   (s_made / "memorial.txt").string()});
-        const ProgramRun excel = runProgram("soffice", {profile, "--headless", "--convert-to", "xls", "--outdir",
-                                                        s_made.string(), (s_made / "planilha.csv").string()});
-        if (!fs::exists(s_made / "memorial.doc") || !fs::exists(s_made / "planilha.xls"))
-            s_missing = "soffice could not write the test documents: " + word.err + excel.err;
+        const std::string errors = qelm::testing::writeOfficeDocuments(
+            s_made, s_made / "profile", {{"memorial", "Memorial descritivo da obra\nFundacoes em concreto armado\n"}},
+            {{"planilha", "codigo,descricao,preco\n010101,Escavacao manual,12.50\n"}});
+        if (!errors.empty())
+            s_missing = "soffice could not write the test documents: " + errors;
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!s_made.empty())
-            fs::remove_all(s_made, ignored);
-    }
+    static void TearDownTestSuite() { s_folder.reset(); }
 
     void SetUp() override {
         KestrinClientTest::SetUp();
@@ -53,6 +48,7 @@ protected:
 
     static fs::path document(const char* name) { return s_made / name; }
 
+    static inline std::unique_ptr<qelm::testing::TempDir> s_folder;
     static inline fs::path s_made;
     static inline std::string s_missing;
 };

@@ -2,7 +2,6 @@
 // server, started on loopback for the test run: one converter, and several
 // sharing the database.
 
-#include "backgroundprogram.h"
 #include "kestrine2e.h"
 
 #include <authoring/sampledatabase.h>

@@ -74,18 +74,6 @@ std::string catalogueBytes(char seed) {
     return bytes;
 }
 
-std::string readFile(const fs::path& file) {
-    std::ifstream input(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    output << bytes;
-    if (!output.flush())
-        throw std::runtime_error("cannot write " + file.string());
-}
-
 std::time_t modifiedTime(const fs::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)

@@ -4,6 +4,8 @@
 // the registration tool as "rgsvr.swd", the support library, a catalogue,
 // utils/ar500ptb, and a stand-in viewer that records each start.
 
+#include <testsupport/files.h>
+
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -30,8 +32,8 @@ void assembleCd(const std::filesystem::path& folder, const CdContent& content = 
 // differ from the CD catalogue's for another seed.
 std::string catalogueBytes(char seed);
 
-std::string readFile(const std::filesystem::path& file);
-void writeFile(const std::filesystem::path& file, const std::string& bytes);
+using qelm::testing::readFile;
+using qelm::testing::writeFile;
 std::time_t modifiedTime(const std::filesystem::path& file);
 void setModifiedTime(const std::filesystem::path& file, std::time_t time);
 unsigned long long inode(const std::filesystem::path& file);

@@ -5,6 +5,7 @@
 #include "setuprun.h"
 
 #include <registry/key.h>
+#include <testsupport/temproot.h>
 
 #include <gtest/gtest.h>
 
@@ -37,28 +38,14 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitDeclined = 2;
 
-class SetupTest : public ::testing::Test {
+// The registry calls of the test itself go to the same hive as setup's.
+class SetupTest : public qelm::testing::TempRoot {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qelm-setup-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        // The path the programs see of themselves: no symbolic link in it.
-        m_base = fs::canonical(pattern);
-        m_root = m_base / "root";
+        TempRoot::SetUp();
+        m_base = folder();
+        m_root = root();
         m_cd = m_base / "cd";
-        fs::create_directories(m_root);
-        if (const char* old = std::getenv("QELM_ROOT"))
-            m_previousRoot = old;
-        // The registry calls of the test itself go to the same hive as setup's.
-        setenv("QELM_ROOT", m_root.c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_previousRoot)
-            setenv("QELM_ROOT", m_previousRoot->c_str(), 1);
-        else
-            unsetenv("QELM_ROOT");
-        std::error_code ignored;
-        fs::remove_all(m_base, ignored);
     }
 
     SetupRun run(const std::string& answer = "yes", std::optional<rlim_t> fileSizeLimit = std::nullopt) {
@@ -99,7 +86,6 @@ protected:
     fs::path m_base;
     fs::path m_root;
     fs::path m_cd;
-    std::optional<std::string> m_previousRoot;
 };
 
 bool ownerMayWrite(const fs::path& file) {

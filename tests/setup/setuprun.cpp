@@ -2,6 +2,8 @@
 
 #include "cdfolder.h"
 
+#include <testsupport/environment.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,46 +14,22 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace setuptest {
 
 namespace {
 
-bool overridden(const std::string& entry) {
-    for (const char* name :
-         {"QELM_ROOT=", "QELM_ANSWER=", "QELM_UNATTENDED=", "QELM_HIDDEN=", "XDG_RUNTIME_DIR=", "QT_LOGGING_RULES="}) {
-        if (entry.rfind(name, 0) == 0)
-            return true;
-    }
-    return false;
-}
-
 std::vector<std::string> environment(const std::filesystem::path& root, const std::string& answer) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry) {
-        if (!overridden(*entry))
-            entries.emplace_back(*entry);
-    }
-    entries.push_back("QELM_ROOT=" + root.string());
-    entries.push_back("QELM_ANSWER=" + answer);
-    entries.push_back("QELM_UNATTENDED=1");
     // Standard error then holds the message boxes alone: no notes of Qt's
     // about a missing runtime folder or what the offscreen platform cannot do.
     const std::filesystem::path runtime = root.parent_path() / "runtime";
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    entries.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-    entries.push_back("QT_LOGGING_RULES=default.warning=false");
-    return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (std::string& text : texts)
-        result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
+    return qelm::testing::environmentWith({{"QELM_ROOT", root.string()},
+                                           {"QELM_ANSWER", answer},
+                                           {"QELM_UNATTENDED", "1"},
+                                           {"QELM_HIDDEN", std::nullopt},
+                                           {"XDG_RUNTIME_DIR", runtime.string()},
+                                           {"QT_LOGGING_RULES", "default.warning=false"}});
 }
 
 int exitCodeOf(int status) {
@@ -69,7 +47,7 @@ SetupRun runUnattended(const std::filesystem::path& program, const std::filesyst
         throw std::runtime_error("cannot adopt orphaned processes");
     const std::filesystem::path errorFile = root.parent_path() / "setup-stderr.txt";
     std::vector<std::string> envp = environment(root, answer);
-    std::vector<char*> envPointers = pointers(envp);
+    std::vector<char*> envPointers = qelm::testing::pointersTo(envp);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
     const int errorFd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -12,10 +12,8 @@
 namespace {
 
 TEST_F(ViewerOnCd, ClickingThroughTheCatalogueAt1024By768) {
-    VirtualDisplay display(1024, 768);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-1024.log")));
-    startAndWaitForMainWindow(viewer, false);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(1024, 768, QStringLiteral("viewer-1024.log"), false));
+    ViewerRun& viewer = *m_viewer;
     EXPECT_TRUE(pageText(viewer).contains(QStringLiteral("Bem-vindo")));
 
     // A price-table node: the subgroup's price table.
@@ -102,10 +100,8 @@ TEST_F(ViewerOnCd, ClickingThroughTheCatalogueAt1024By768) {
 }
 
 TEST_F(ViewerOnCd, MainWindowAt800By600) {
-    VirtualDisplay display(800, 600);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-800.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(800, 600, QStringLiteral("viewer-800.log"), true));
+    ViewerRun& viewer = *m_viewer;
     viewer.send(QStringLiteral("click ") + m_nodes.price);
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
     checkScreenshot(viewer, screenshotPath(QStringLiteral("main-800x600.png")), 800, 600, kPriceBand);

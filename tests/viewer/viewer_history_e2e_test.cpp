@@ -39,10 +39,8 @@ protected:
 // forward walk them with the command bar, one step at a time; then again with
 // keys pressed in quick succession and Back commands sent without waiting.
 TEST_F(ViewerHistory, BackAndForwardShowEachStepsOwnPageTwice) {
-    VirtualDisplay display(1024, 768);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-history.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(1024, 768, QStringLiteral("viewer-history.log"), true));
+    ViewerRun& viewer = *m_viewer;
 
     std::vector<ShownPage> steps{shownPage(viewer)};
     auto step = [&](const QString& shownName, const QString& mustContain) {
@@ -97,11 +95,11 @@ TEST_F(ViewerHistory, BackAndForwardShowEachStepsOwnPageTwice) {
     // Second walk, fast: Alt+Left eight times in quick succession lands on the home page.
     viewer.send(QStringLiteral("focus tree"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), QStringList(8, QStringLiteral("alt+Left")), 15));
+    ASSERT_TRUE(pressKeys(m_display->name(), QStringList(8, QStringLiteral("alt+Left")), 15));
     EXPECT_TRUE(settlesOn(viewer, steps[0])) << "eight fast backs";
-    ASSERT_TRUE(pressKeys(display.name(), QStringList(3, QStringLiteral("alt+Right")), 15));
+    ASSERT_TRUE(pressKeys(m_display->name(), QStringList(3, QStringLiteral("alt+Right")), 15));
     EXPECT_TRUE(settlesOn(viewer, steps[3])) << "three fast forwards";
-    ASSERT_TRUE(pressKeys(display.name(), QStringList(5, QStringLiteral("alt+Right")), 15));
+    ASSERT_TRUE(pressKeys(m_display->name(), QStringList(5, QStringLiteral("alt+Right")), 15));
     EXPECT_TRUE(settlesOn(viewer, steps[8])) << "five more fast forwards";
     for (int i = 0; i < 5; ++i)
         viewer.send(QStringLiteral("back"));
@@ -111,7 +109,7 @@ TEST_F(ViewerHistory, BackAndForwardShowEachStepsOwnPageTwice) {
     viewer.send(QStringLiteral("bar 2"));
     EXPECT_TRUE(settlesOn(viewer, steps[4])) << "back and twice forward at once";
     // Nothing beyond either end.
-    ASSERT_TRUE(pressKeys(display.name(), QStringList(12, QStringLiteral("alt+Right")), 15));
+    ASSERT_TRUE(pressKeys(m_display->name(), QStringList(12, QStringLiteral("alt+Right")), 15));
     EXPECT_TRUE(settlesOn(viewer, steps[8]));
 
     // A page opened after going back drops the steps ahead of it.
@@ -133,10 +131,8 @@ TEST_F(ViewerHistory, BackAndForwardShowEachStepsOwnPageTwice) {
 // Pesquisar shows the search form from anywhere, the search page and a
 // search result included; it never turns into an empty search.
 TEST_F(ViewerHistory, PesquisarAlwaysShowsTheSearchForm) {
-    VirtualDisplay display(1024, 768);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-search.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(1024, 768, QStringLiteral("viewer-search.log"), true));
+    ViewerRun& viewer = *m_viewer;
 
     auto showsTheForm = [&](const char* when) {
         ASSERT_TRUE(shows(viewer, QStringLiteral("/sm.html"))) << when;
@@ -158,7 +154,7 @@ TEST_F(ViewerHistory, PesquisarAlwaysShowsTheSearchForm) {
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
     viewer.send(QStringLiteral("js document.forms[0].elements['codigo'].focus()"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("js"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Return")}));
+    ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Return")}));
     ASSERT_FALSE(viewer.waitFor([](const QString& l) { return l.contains(QLatin1String("sm.html?codigo=01&")); }, 30s)
                      .isEmpty());
     ASSERT_TRUE(shows(viewer, QStringLiteral("/sm.html")));
@@ -184,11 +180,9 @@ TEST_F(ViewerHistory, PesquisarAlwaysShowsTheSearchForm) {
 // A page's alert() is the product's message box; with no person at the
 // screen it is written to standard error, and the form is not sent.
 TEST_F(ViewerHistory, PageAlertIsTheProductsMessageBoxUnattended) {
-    VirtualDisplay display(800, 600);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(800, 600, QStringLiteral("viewer-alert.log"), true));
+    ViewerRun& viewer = *m_viewer;
     const QString log = stderrFile(QStringLiteral("viewer-alert.log"));
-    ViewerRun viewer(m_cd, m_root, display.name(), log);
-    startAndWaitForMainWindow(viewer, true);
     viewer.send(QStringLiteral("bar 3"));
     ASSERT_TRUE(shows(viewer, QStringLiteral("/sm.html")));
 
@@ -196,7 +190,7 @@ TEST_F(ViewerHistory, PageAlertIsTheProductsMessageBoxUnattended) {
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
     viewer.send(QStringLiteral("js document.forms[0].elements['codigo'].focus()"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("js"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), {QStringLiteral("Return")}));
+    ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("Return")}));
 
     const QString message = QStringLiteral("[Talvora] Digite um código, por favor.");
     const auto deadline = ViewerRun::Clock::now() + 30s;
@@ -215,10 +209,8 @@ TEST_F(ViewerHistory, PageAlertIsTheProductsMessageBoxUnattended) {
 // group opens nothing in the browser. The selection follows back and forward,
 // and the home page's cards open their part of the tree.
 TEST_F(ViewerHistory, TreeKeysOpenItemsAndTheSelectionFollowsTheHistory) {
-    VirtualDisplay display(1024, 768);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-tree.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(1024, 768, QStringLiteral("viewer-tree.log"), true));
+    ViewerRun& viewer = *m_viewer;
     const TreeEntry& price = m_nodes.prices[0];
     const TreeEntry& document = m_nodes.documents[0];
 
@@ -237,21 +229,21 @@ TEST_F(ViewerHistory, TreeKeysOpenItemsAndTheSelectionFollowsTheHistory) {
 
     viewer.send(QStringLiteral("focus tree ") + price.key);
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), {QStringLiteral("Return")}));
+    ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("Return")}));
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
     EXPECT_TRUE(pageText(viewer).contains(price.tag.mid(1)));
     EXPECT_EQ(selectedKey(viewer), price.key);
 
     viewer.send(QStringLiteral("focus tree ") + document.key);
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), {QStringLiteral("space")}));
+    ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("space")}));
     ASSERT_TRUE(shows(viewer, QStringLiteral(".pdf")));
     EXPECT_EQ(selectedKey(viewer), document.key);
 
     // A section root has no action: Enter opens or closes its branch only.
     viewer.send(QStringLiteral("focus tree vol2"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), {QStringLiteral("Return")}));
+    ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("Return")}));
     EXPECT_TRUE(viewer.waitForEvent(QStringLiteral("before-navigate"), 3s).isEmpty());
 
     viewer.send(QStringLiteral("bar 1"));

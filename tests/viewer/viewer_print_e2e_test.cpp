@@ -111,15 +111,13 @@ protected:
 // Ctrl+P on a PDF document prints the document's pages: the printed file's
 // text is the document's text.
 TEST_F(ViewerPrinting, PdfDocumentOpensFittedAndPrintsItsOwnPages) {
-    VirtualDisplay display(1024, 768);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-print-pdf.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(1024, 768, QStringLiteral("viewer-print-pdf.log"), true));
+    ViewerRun& viewer = *m_viewer;
     openDocumentFitted(viewer, QStringLiteral("pdf-1024x768.png"));
 
     viewer.send(QStringLiteral("focus browser"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("focused"), 30s).isEmpty());
-    ASSERT_TRUE(pressKeys(display.name(), {QStringLiteral("ctrl+p")}));
+    ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("ctrl+p")}));
     const QString printed = viewer.waitForEvent(QStringLiteral("printed"), 60s);
     ASSERT_EQ(printed, QStringLiteral("qelmview-test: printed ") + printFile() + QStringLiteral(" ok"))
         << viewer.transcript().toStdString();
@@ -132,10 +130,8 @@ TEST_F(ViewerPrinting, PdfDocumentOpensFittedAndPrintsItsOwnPages) {
 }
 
 TEST_F(ViewerPrinting, PdfDocumentOpensFittedAt800By600) {
-    VirtualDisplay display(800, 600);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-pdf-800.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(800, 600, QStringLiteral("viewer-pdf-800.log"), true));
+    ViewerRun& viewer = *m_viewer;
     openDocumentFitted(viewer, QStringLiteral("pdf-800x600.png"));
     viewer.send(QStringLiteral("quit"));
     EXPECT_EQ(viewer.waitForExit(30s), 0);
@@ -144,10 +140,8 @@ TEST_F(ViewerPrinting, PdfDocumentOpensFittedAt800By600) {
 // The "Imprimir" button on the browser's header strip, pressed with the mouse,
 // prints the price table with the viewer's own print style.
 TEST_F(ViewerPrinting, PriceTablePrintsWithTheViewersOwnStyle) {
-    VirtualDisplay display(1024, 768);
-    ASSERT_FALSE(display.name().isEmpty()) << display.error().toStdString();
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-print-table.log")));
-    startAndWaitForMainWindow(viewer, true);
+    ASSERT_NO_FATAL_FAILURE(startOnDisplay(1024, 768, QStringLiteral("viewer-print-table.log"), true));
+    ViewerRun& viewer = *m_viewer;
     viewer.send(QStringLiteral("click ") + m_nodes.price);
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
     const QString pageFile = m_root + QStringLiteral("/system/tp.html");
@@ -157,7 +151,7 @@ TEST_F(ViewerPrinting, PriceTablePrintsWithTheViewersOwnStyle) {
 
     const QRect browser = browserArea(viewer);
     ASSERT_FALSE(browser.isEmpty());
-    ASSERT_TRUE(clickAt(display.name(), browser.right() - 20, browser.top() - 9));
+    ASSERT_TRUE(clickAt(m_display->name(), browser.right() - 20, browser.top() - 9));
     const QString printed = viewer.waitForEvent(QStringLiteral("printed"), 60s);
     ASSERT_EQ(printed, QStringLiteral("qelmview-test: printed ") + printFile() + QStringLiteral(" ok"))
         << viewer.transcript().toStdString();

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -38,6 +39,9 @@ struct TreeNodes {
     std::vector<TreeEntry> prices;    // every price-table node, in tree order
     std::vector<TreeEntry> documents; // every PDF document node, in tree order
 };
+
+// Starts the viewer and waits for the main window with the home page.
+void startAndWaitForMainWindow(ViewerRun& viewer, bool skipIntro);
 
 // The CD as the cd target laid it out, copied elsewhere: the folder must work
 // wherever it is, with the catalogue installed and the support class registered.
@@ -120,10 +124,26 @@ protected:
 
     QString stderrFile(const QString& name) { return m_temporary.filePath(name); }
 
+    // Starts the viewer on a virtual display of its own and waits for its main
+    // window (after the intro unless skipIntro): m_viewer on m_display, until
+    // the test ends.
+    void startOnDisplay(int width, int height, const QString& stderrName, bool skipIntro) {
+        m_display.emplace(width, height);
+        ASSERT_FALSE(m_display->name().isEmpty()) << m_display->error().toStdString();
+        m_viewer.emplace(m_cd, m_root, m_display->name(), stderrFile(stderrName));
+        startAndWaitForMainWindow(*m_viewer, skipIntro);
+    }
+    void TearDown() override {
+        m_viewer.reset();
+        m_display.reset();
+    }
+
     QTemporaryDir m_temporary;
     QString m_cd;
     QString m_root;
     TreeNodes m_nodes;
+    std::optional<VirtualDisplay> m_display;
+    std::optional<ViewerRun> m_viewer;
 };
 
 // The band of the subgroup on the price table page.
@@ -136,8 +156,6 @@ QString pageText(ViewerRun& viewer);
 // A screenshot of the whole screen (the maximised main window) that shows the
 // window's bands and, in the browser, the page with a colour of its own.
 void checkScreenshot(ViewerRun& viewer, const QString& file, int width, int height, const QColor& pageColour);
-// Starts the viewer and waits for the main window with the home page.
-void startAndWaitForMainWindow(ViewerRun& viewer, bool skipIntro);
 
 // Real input on the virtual display, through the X server (xdotool): keys as
 // xdotool names them ("alt+Left", "Return"), pressed one after another.

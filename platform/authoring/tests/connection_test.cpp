@@ -3,6 +3,7 @@
 #include <authoring/authoringerror.h>
 #include <authoring/connection.h>
 #include <authoring/sampledatabase.h>
+#include <testsupport/temproot.h>
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,11 @@ std::string textOf(const com::Variant& value) {
     return value.isNull() ? "<Null>" : value.toString();
 }
 
-class AuthoringConnectionTest : public ::testing::TestWithParam<Provider> {
+class AuthoringConnectionTest : public qelm::testing::TempRoot, public ::testing::WithParamInterface<Provider> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qelm-authoring-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        setenv("QELM_ROOT", (m_folder + "/root").c_str(), 1);
+        TempRoot::SetUp();
+        m_folder = folder().string();
         if (GetParam() == Provider::SQLite) {
             m_server = m_folder + "/server";
             m_database = "orvet";
@@ -65,8 +64,7 @@ protected:
     void TearDown() override {
         if (m_created)
             DropDatabase(m_server, user, password, m_database);
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
+        TempRoot::TearDown();
     }
 
     Connection open() {

@@ -5,6 +5,7 @@
 #include "brokenlibrary.h"
 #include "calc.h"
 #include "variantprint.h"
+#include <testsupport/classesroot.h>
 #include <testsupport/temproot.h>
 
 #include <com/automation.h>
@@ -31,17 +32,7 @@ namespace {
 const std::string kComponent = QELM_TEST_COMPONENT;
 const std::string kClsidKey = "CLSID\\" + qelmtest::kCalcClsid.toString();
 
-// A value under HKEY_CLASSES_ROOT, or "<missing>".
-std::string readValue(const std::string& path, const char* name = "") {
-    reg::HKEY key = 0;
-    if (reg::RegOpenKeyA(reg::HKEY_CLASSES_ROOT, path.c_str(), &key) != reg::ERROR_SUCCESS)
-        return "<missing>";
-    char data[1024] = {};
-    reg::DWORD size = sizeof data - 1;
-    reg::LONG result = reg::RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<reg::BYTE*>(data), &size);
-    reg::RegCloseKey(key);
-    return result == reg::ERROR_SUCCESS ? std::string(data) : "<missing>";
-}
+using qelm::testing::classesRootValue;
 
 bool keyExists(const std::string& path) {
     reg::HKEY key = 0;
@@ -137,7 +128,7 @@ TEST_F(ComRuntimeTest, RegistrationWritesTheStandardKeysAndRemovesThem) {
         {versionKey + "\\HELPDIR", "", std::filesystem::path(path).parent_path().string()},
     };
     for (const Expected& entry : expected)
-        EXPECT_EQ(readValue(entry.key, entry.name), entry.value) << entry.key << " " << entry.name;
+        EXPECT_EQ(classesRootValue(entry.key, entry.name), entry.value) << entry.key << " " << entry.name;
     EXPECT_TRUE(keyExists(kClsidKey + "\\Programmable"));
 
     // Another version of the type library stays when this one goes.
@@ -317,7 +308,7 @@ TEST_F(ComRuntimeTest, ARegistryThatCannotBeReadIsNotTakenForAMissingClass) {
 }
 
 TEST_F(ComRuntimeTest, TheLibraryStaysLoadedWhileObjectsLiveOrItIsLocked) {
-    const std::string path = readValue(kClsidKey + "\\InprocServer32");
+    const std::string path = classesRootValue(kClsidKey + "\\InprocServer32");
     ComPtr<IDispatch> first = createObject(qelmtest::kCalcProgId);
     ComPtr<IDispatch> second = createObject(qelmtest::kCalcProgId);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);

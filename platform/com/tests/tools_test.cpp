@@ -2,24 +2,17 @@
 
 #include "brokenlibrary.h"
 
+#include <testsupport/programrun.h>
 #include <testsupport/temproot.h>
 
 #include <com/comerror.h>
 #include <com/runtime.h>
 #include <registry/key.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <map>
-#include <sstream>
 
 using qelm::testing::TempRoot;
-
-extern char** environ;
 
 using namespace qelm::com;
 
@@ -27,65 +20,19 @@ namespace {
 
 const std::string kComponent = QELM_TEST_COMPONENT;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Outcome = qelm::testing::ProgramRun;
 
 class ComToolsTest : public TempRoot {
 protected:
-    // Starts the program with an argument vector, output captured in files;
-    // message boxes always go to standard error.
+    // Starts the program with an argument vector, unattended: message boxes
+    // always go to standard error.
     Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-                std::map<std::string, std::string> environment = {}, const std::string& folder = {}) {
-        environment.emplace("QELM_UNATTENDED", "1");
-        const std::filesystem::path out = root() / "out.txt";
-        const std::filesystem::path err = root() / "err.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (!folder.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-        std::vector<std::string> argv = {program};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argvPointers;
-        for (std::string& argument : argv)
-            argvPointers.push_back(argument.data());
-        argvPointers.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry) {
-            std::string text = *entry;
-            if (!environment.count(text.substr(0, text.find('='))))
-                env.push_back(text);
-        }
+                const std::map<std::string, std::string>& environment = {}) {
+        qelm::testing::ProgramOptions options;
+        options.environment["QELM_UNATTENDED"] = "1";
         for (const auto& [name, value] : environment)
-            env.push_back(name + "=" + value);
-        std::vector<char*> envPointers;
-        for (std::string& entry : env)
-            envPointers.push_back(entry.data());
-        envPointers.push_back(nullptr);
-
-        Outcome result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = readFile(out);
-        result.err = readFile(err);
-        return result;
+            options.environment[name] = value;
+        return qelm::testing::runProgram(program, arguments, options);
     }
 
     Outcome regsvr32(const std::vector<std::string>& arguments) { return run(QELM_REGSVR32, arguments); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <dao/dbengine.h>
+#include <testsupport/scopedenv.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +16,11 @@ namespace qelm::dao::test {
 // A fresh folder per test, removed afterwards; QELM_ROOT points into it.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dao-test-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-        setenv("QELM_ROOT", m_path.c_str(), 1);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
+    std::string file(const std::string& name) const { return (m_folder.path() / name).string(); }
 
 private:
-    std::filesystem::path m_path;
+    qelm::testing::TempDir m_folder;
+    qelm::testing::ScopedEnv m_root{"QELM_ROOT", m_folder.path().string()};
 };
 
 // Test files need no syncing to disk.

@@ -3,8 +3,9 @@
 #include <desktop/screen.h>
 #include <shell/process.h>
 
-#include "testenv.h"
+#include <testsupport/scopedenv.h>
 #include <testsupport/stderrcapture.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ namespace qelm::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+using qelm::testing::ScopedEnv;
 using qelm::testing::StderrCapture;
-using shell::test::ScopedEnv;
 using Value = std::optional<std::string>;
 
 const Value kUnset = std::nullopt;
@@ -163,7 +164,7 @@ protected:
                (info.st_mode & 07777) == 0700;
     }
 
-    shell::test::TempDir m_tmp;
+    qelm::testing::TempDir m_tmp;
     ScopedEnv m_base{"TMPDIR", m_tmp.path().string()};
     ScopedEnv m_runtime{"XDG_RUNTIME_DIR", kUnset};
 };

@@ -2,7 +2,7 @@
 #include <desktop/screen.h>
 
 #include "messageboxdialog.h"
-#include "testenv.h"
+#include <testsupport/scopedenv.h>
 #include <testsupport/stderrcapture.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 namespace qelm::desktop {
 namespace {
 
-using shell::test::ScopedEnv;
+using qelm::testing::ScopedEnv;
 
 class DesktopWidgets : public ::testing::Test {
 protected:

@@ -5,41 +5,22 @@
 #include <office/pdffile.h>
 #include <office/wordapplication.h>
 
+#include <testsupport/officedocuments.h>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qelm::office;
-
-bool run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 struct Batch {
     fs::path folder;
@@ -63,24 +44,19 @@ Batch& batch() {
         std::string pattern = (fs::temp_directory_path() / "qelm-office-bench-XXXXXX").string();
         result.folder = ::mkdtemp(pattern.data());
         result.profile = "-env:UserInstallation=file://" + (result.folder / "profile").string();
-        std::vector<std::string> texts{"soffice",        result.profile, "--headless",          "--convert-to",
-                                       "doc:MS Word 97", "--outdir",     result.folder.string()};
-        std::vector<std::string> sheets{"soffice", result.profile, "--headless",          "--convert-to",
-                                        "xls",     "--outdir",     result.folder.string()};
+        std::vector<qelm::testing::DocumentSource> texts, sheets;
         const int size = batchSize();
         for (int i = 0; i < size; ++i) {
             const std::string name = "document" + std::to_string(i);
             if (i % 2 == 0) {
-                std::ofstream(result.folder / (name + ".txt")) << "Memorial " << i << "\nhello world\n";
-                texts.push_back((result.folder / (name + ".txt")).string());
+                texts.emplace_back(name, "Memorial " + std::to_string(i) + "\nhello world\n");
                 result.documents.push_back(result.folder / (name + ".doc"));
             } else {
-                std::ofstream(result.folder / (name + ".csv")) << "codigo,descricao\n" << i << ",hello\n";
-                sheets.push_back((result.folder / (name + ".csv")).string());
+                sheets.emplace_back(name, "codigo,descricao\n" + std::to_string(i) + ",hello\n");
                 result.documents.push_back(result.folder / (name + ".xls"));
             }
         }
-        if (!run(texts) || !run(sheets))
+        if (!qelm::testing::writeOfficeDocuments(result.folder, result.folder / "profile", texts, sheets).empty())
             result.error = "soffice could not write the documents";
         return result;
     }();
@@ -140,8 +116,8 @@ void BM_SofficePerDocument(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         std::size_t complete = 0;
         for (const fs::path& document : documents.documents) {
-            run({"soffice", documents.profile, "--headless", "--convert-to", "pdf", "--outdir", out.string(),
-                 document.string()});
+            qelm::testing::runProgram("soffice", {documents.profile, "--headless", "--convert-to", "pdf", "--outdir",
+                                                  out.string(), document.string()});
             complete += isCompletePdf(out / (document.stem().string() + ".pdf"));
         }
         g_sofficePerMinute = perMinute(documents.documents.size(), std::chrono::steady_clock::now() - start);

@@ -6,32 +6,11 @@
 #include <office/officeerror.h>
 #include <office/pdffile.h>
 #include <office/wordapplication.h>
+#include <testsupport/officedocuments.h>
 #include <testsupport/pdftext.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace qelm::office::testing {
 namespace {
-
-bool run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 using qelm::testing::programOnPath;
 using qelm::testing::readPdfText;
@@ -62,15 +41,12 @@ protected:
         if (!::mkdtemp(pattern.data()))
             return {};
         const std::filesystem::path made = pattern;
-        std::ofstream(made / "memorial descritivo ç.txt") << "Memorial descritivo\nhello from the word processor\n";
-        std::ofstream(made / "second.txt") << "second document\n";
-        std::ofstream(made / "PLANILHA.csv") << "codigo,descricao\n01,hello from the spreadsheet\n";
-        const std::string profile = "-env:UserInstallation=file://" + (made / "profile").string();
-        const bool written =
-            run({"soffice", profile, "--headless", "--convert-to", "doc:MS Word 97", "--outdir", made.string(),
-                 (made / "memorial descritivo ç.txt").string(), (made / "second.txt").string()}) &&
-            run({"soffice", profile, "--headless", "--convert-to", "xls", "--outdir", made.string(),
-                 (made / "PLANILHA.csv").string()});
+        const bool written = qelm::testing::writeOfficeDocuments(
+                                 made, made / "profile",
+                                 {{"memorial descritivo ç", "Memorial descritivo\nhello from the word processor\n"},
+                                  {"second", "second document\n"}},
+                                 {{"PLANILHA", "codigo,descricao\n01,hello from the spreadsheet\n"}})
+                                 .empty();
         std::error_code ignored;
         std::filesystem::remove_all(made / "profile", ignored);
         if (written)

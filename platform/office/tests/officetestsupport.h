@@ -2,12 +2,12 @@
 
 #include <office/workersettings.h>
 
+#include <testsupport/files.h>
+#include <testsupport/temproot.h>
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -15,43 +15,22 @@
 
 namespace qelm::office::testing {
 
-// A fresh QELM_ROOT (and TMPDIR, so the workers' private folders can be seen) per test.
-class TempRootTest : public ::testing::Test {
+using qelm::testing::namesIn;
+using qelm::testing::readFile;
+
+// A fresh QELM_ROOT and TMPDIR per test, so the workers' private folders can be seen.
+class TempRootTest : public qelm::testing::TempRoot {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelm-office-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        std::filesystem::create_directories(root());
-        std::filesystem::create_directories(tmp());
-        ::setenv("QELM_ROOT", root().c_str(), 1);
-        ::setenv("TMPDIR", tmp().c_str(), 1);
+        TempRoot::SetUp();
+        useOwnTmpdir();
     }
-    void TearDown() override {
-        if (m_savedTmp.empty())
-            ::unsetenv("TMPDIR");
-        else
-            ::setenv("TMPDIR", m_savedTmp.c_str(), 1);
-        ::unsetenv("QELM_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
-    std::filesystem::path root() const { return m_folder / "root"; }
-    std::filesystem::path tmp() const { return m_folder / "tmp"; }
-    std::filesystem::path folder() const { return m_folder; }
 
     std::filesystem::path writeFile(const std::string& name, const std::string& content) const {
-        const std::filesystem::path file = m_folder / name;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
+        const std::filesystem::path file = folder() / name;
+        qelm::testing::writeFile(file, content);
         return file;
     }
-
-private:
-    std::filesystem::path m_folder;
-    std::string m_savedTmp;
 };
 
 inline WorkerSettings fakeWorker(std::vector<std::string> switches = {}) {
@@ -61,20 +40,6 @@ inline WorkerSettings fakeWorker(std::vector<std::string> switches = {}) {
     settings.arguments.insert(settings.arguments.end(), switches.begin(), switches.end());
     settings.callTimeout = std::chrono::seconds(20);
     return settings;
-}
-
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The names that appear in a folder (written and closed, or moved in), in the order they appear.

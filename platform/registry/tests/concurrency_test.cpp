@@ -1,16 +1,14 @@
+#include <testsupport/backgroundprogram.h>
 #include <testsupport/temproot.h>
 
 #include <registry/key.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
+using qelm::testing::BackgroundProgram;
 using qelm::testing::TempRoot;
-
-extern char** environ;
 
 using namespace qelm::registry;
 
@@ -18,35 +16,25 @@ namespace {
 
 class RegistryConcurrency : public TempRoot {};
 
-pid_t startWriter(const std::string& prefix, int count) {
-    std::string program = REGISTRY_WRITER;
-    std::string countText = std::to_string(count);
-    std::string prefixText = prefix;
-    char* argv[] = {program.data(), prefixText.data(), countText.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    return pid;
-}
-
 // Several processes write into one hive that none of them has created yet:
 // every value and every shared key must be there once, none lost, none doubled.
 TEST_F(RegistryConcurrency, WritersInSeveralProcessesLoseNothing) {
     constexpr int kWriters = 3;
     constexpr int kCount = 150;
-    std::vector<pid_t> writers;
+    std::vector<std::unique_ptr<BackgroundProgram>> writers;
     for (int w = 0; w < kWriters; ++w) {
-        writers.push_back(startWriter("w" + std::to_string(w), kCount));
-        ASSERT_GT(writers.back(), 0);
+        const std::string prefix = "w" + std::to_string(w);
+        writers.push_back(std::make_unique<BackgroundProgram>(
+            REGISTRY_WRITER, std::vector<std::string>{prefix, std::to_string(kCount)}, folder() / prefix));
+        ASSERT_TRUE(writers.back()->started());
     }
     // Reading while they write: this process is a client of the hive too.
     int seen = 0;
     for (int round = 0; round < 20; ++round)
         seen = std::max(seen, static_cast<int>(Key::open(HKEY_LOCAL_MACHINE, "Software\\Concurrent").values().size()));
-    for (pid_t pid : writers) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed, status " << status;
+    for (const auto& writer : writers) {
+        const qelm::testing::ProgramRun run = writer->wait();
+        EXPECT_EQ(run.exitCode, 0) << "a writer failed: " << run.err;
     }
 
     Key key = Key::open(HKEY_LOCAL_MACHINE, "Software\\Concurrent");
@@ -73,11 +61,10 @@ TEST_F(RegistryConcurrency, AnOpenHandleSeesWhatAnotherProcessWrote) {
     ASSERT_TRUE(key.isOpen());
     EXPECT_TRUE(key.values().empty());
     EXPECT_TRUE(key.subKeys().empty());
-    const pid_t writer = startWriter("late", 20);
-    ASSERT_GT(writer, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    BackgroundProgram writer(REGISTRY_WRITER, {"late", "20"}, folder() / "late");
+    ASSERT_TRUE(writer.started());
+    const qelm::testing::ProgramRun run = writer.wait();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(key.values().size(), 20u);
     EXPECT_EQ(key.subKeys().size(), 10u);
 }

@@ -1,12 +1,12 @@
 #include <shell/files.h>
 
-#include "testenv.h"
+#include <testsupport/files.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,17 +14,11 @@ namespace qelm::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using qelm::testing::readFile;
+using qelm::testing::TempDir;
 
 void writeFile(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }
 
 struct stat statOf(const fs::path& path) {

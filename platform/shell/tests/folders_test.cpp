@@ -1,6 +1,7 @@
 #include <shell/folders.h>
 
-#include "testenv.h"
+#include <testsupport/scopedenv.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@ namespace qelm::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedEnv;
-using test::TempDir;
+using qelm::testing::ScopedEnv;
+using qelm::testing::TempDir;
 
 class ShellFolders : public ::testing::Test {
 protected:

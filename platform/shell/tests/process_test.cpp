@@ -1,6 +1,8 @@
 #include <shell/process.h>
 
-#include "testenv.h"
+#include <testsupport/files.h>
+#include <testsupport/scopedenv.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <csignal>
 #include <fstream>
 #include <spawn.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -21,8 +22,9 @@ namespace qelm::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedEnv;
-using test::TempDir;
+using qelm::testing::readFile;
+using qelm::testing::ScopedEnv;
+using qelm::testing::TempDir;
 
 const std::string kProbe = SHELL_PROBE;
 
@@ -33,13 +35,6 @@ std::vector<std::string> readFields(const fs::path& path) {
     while (std::getline(file, field, '\0'))
         fields.push_back(field);
     return fields;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
 }
 
 bool waitUntil(const std::function<bool()>& condition) {

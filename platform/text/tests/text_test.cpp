@@ -1,3 +1,4 @@
+#include <text/hexdigit.h>
 #include <text/lettercase.h>
 #include <text/utf8.h>
 #include <text/windows1252.h>
@@ -220,6 +221,19 @@ TEST(LetterCase, TheTwoCasesAreInversesAndNeverReachIntoAscii) {
             EXPECT_GE(upper, 0x80u) << std::hex << static_cast<unsigned>(c);
         }
     }
+}
+
+// Every byte: the sixteen digits of either case have their value, and nothing
+// else is a digit (the neighbours of each range included).
+TEST(HexDigit, OnlyTheSixteenDigitsOfEitherCaseHaveAValue) {
+    const std::string digits = "0123456789abcdef";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const std::size_t lower = digits.find(static_cast<char>(asciiLowerCase(c)));
+        const int expected = byte != 0 && lower != std::string::npos ? static_cast<int>(lower) : -1;
+        EXPECT_EQ(hexDigitValue(c), expected) << "byte " << byte;
+    }
+    static_assert(hexDigitValue('F') == 15 && hexDigitValue('g') == -1, "usable in constant expressions");
 }
 
 } // namespace

@@ -160,8 +160,7 @@ void checkDocuments(const std::filesystem::path& db) {
 }
 
 bool isPdf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string content = readFile(file);
     return content.rfind("%PDF-", 0) == 0 && content.size() > 5 && content.substr(content.size() - 5) == "%%EOF";
 }
 

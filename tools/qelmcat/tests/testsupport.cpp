@@ -14,33 +14,6 @@
 
 namespace qelm::qelmcat::test {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qelmcat-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-ScopedRoot::ScopedRoot() {
-    if (const char* old = std::getenv("QELM_ROOT")) {
-        m_had = true;
-        m_old = old;
-    }
-    setenv("QELM_ROOT", m_root.path().c_str(), 1);
-}
-
-ScopedRoot::~ScopedRoot() {
-    if (m_had)
-        setenv("QELM_ROOT", m_old.c_str(), 1);
-    else
-        unsetenv("QELM_ROOT");
-}
-
 SmallDisk::SmallDisk() {
     if (::geteuid() != 0) {
         m_reason = "mounting a 1 MB tmpfs needs root";
@@ -75,18 +48,6 @@ std::string integrityOfTheFileAlone(const std::filesystem::path& file) {
     for (const std::string& row : rows)
         result += (result.empty() ? "" : "\n") + row;
     return result;
-}
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& content) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
 }
 
 std::vector<std::string> queryRows(const std::filesystem::path& catalogue, const std::string& sql) {

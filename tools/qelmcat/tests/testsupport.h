@@ -1,34 +1,22 @@
 #pragma once
 
+#include <testsupport/files.h>
+#include <testsupport/scopedenv.h>
+#include <testsupport/tempdir.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace qelm::qelmcat::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir final {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using qelm::testing::TempDir;
 
 // Points QELM_ROOT at a folder of its own for the test's lifetime.
 class ScopedRoot final {
-public:
-    ScopedRoot();
-    ~ScopedRoot();
-
 private:
     TempDir m_root;
-    std::string m_old;
-    bool m_had = false;
+    qelm::testing::ScopedEnv m_variable{"QELM_ROOT", m_root.path().string()};
 };
 
 // A file system of 1 MB (tmpfs) mounted on a fresh folder, to fill up. Mounting
@@ -57,8 +45,8 @@ std::vector<std::string> folderNames(const std::filesystem::path& folder);
 // alone (no journal beside it): "ok" for a sound database.
 std::string integrityOfTheFileAlone(const std::filesystem::path& file);
 
-std::string readFile(const std::filesystem::path& file);
-void writeFile(const std::filesystem::path& file, const std::string& content);
+using qelm::testing::readFile;
+using qelm::testing::writeFile;
 
 // Rows of a query on a catalogue file, each row's columns joined by "|" (Null written as "<null>").
 std::vector<std::string> queryRows(const std::filesystem::path& catalogue, const std::string& sql);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <testsupport/programrun.h>
+#include <testsupport/scopedenv.h>
+#include <testsupport/tempdir.h>
 
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -28,18 +30,11 @@ using RegRun = qelm::testing::ProgramRun;
 class RegTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelm-reg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_dir.empty());
         useRoot("root");
     }
-    void TearDown() override {
-        unsetenv("QELM_ROOT");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
 
-    void useRoot(const std::string& name) { setenv("QELM_ROOT", (m_dir / name).c_str(), 1); }
+    void useRoot(const std::string& name) { ::setenv("QELM_ROOT", (m_dir / name).c_str(), 1); }
     std::filesystem::path rootFolder(const std::string& name) const { return m_dir / name; }
     std::filesystem::path file(const std::string& name) const { return m_dir / name; }
 
@@ -53,7 +48,10 @@ protected:
     }
 
 private:
-    std::filesystem::path m_dir;
+    qelm::testing::TempDir m_temporary;
+    std::filesystem::path m_dir = m_temporary.path();
+    // useRoot changes it; the value before the test comes back afterwards.
+    qelm::testing::ScopedEnv m_rootVariable{"QELM_ROOT", std::nullopt};
 };
 
 TEST_F(RegTool, QueryPrintsThePathTheValuesAndTheSubKeys) {

@@ -1,7 +1,9 @@
 // qelmview's headless commands from a build tree: a QELM_ROOT prepared with
 // qelmcat and regsvr32, the program started with an argument vector.
 
+#include <testsupport/files.h>
 #include <testsupport/programrun.h>
+#include <testsupport/temproot.h>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +21,7 @@ namespace fs = std::filesystem;
 
 using Outcome = qelm::testing::ProgramRun;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using qelm::testing::readFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -34,7 +31,7 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-class QelmviewE2e : public ::testing::Test {
+class QelmviewE2e : public qelm::testing::TempRoot {
 protected:
     void SetUp() override {
         const char* build = std::getenv("QELM_BUILD_DIR");
@@ -44,20 +41,12 @@ protected:
              {"viewer/app/qelmview", "tools/qelmcat/qelmcat", "tools/regsvr32/regsvr32", "support/halvik.so"})
             if (!fs::exists(m_build / needed))
                 GTEST_SKIP() << needed << " is not built";
-        std::string pattern = (fs::temp_directory_path() / "qelmview-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        setenv("QELM_ROOT", m_root.c_str(), 1);
-        setenv("QELM_UNATTENDED", "1", 1);
+        TempRoot::SetUp();
+        m_root = root();
         m_cd = m_root / "cd";
         ASSERT_EQ(run(m_build / "tools/qelmcat/qelmcat", {"sample", m_cd.string()}).exitCode, 0);
         fs::create_directories(m_root / "system");
         fs::copy_file(m_cd / "dbqelmcd.swd", m_root / "system" / "dbqelmcd.swd");
-    }
-
-    void TearDown() override {
-        if (!m_root.empty())
-            fs::remove_all(m_root);
     }
 
     void registerSupport() {

@@ -1,3 +1,4 @@
+#include "recordingnavigator.h"
 #include "viewerfixture.h"
 
 #include <viewer/addressclassifier.h>
@@ -147,14 +148,6 @@ public:
         calls.push_back("MT(" + code + "," + words + "," + choice + ")");
         return "/sys/tm.html";
     }
-};
-
-class RecordingNavigator final : public Navigator {
-public:
-    std::vector<std::string> addresses;
-    void Navigate(const std::string& url) override { addresses.push_back(url); }
-    void GoBack() override {}
-    void GoForward() override {}
 };
 
 TEST(ViewerNavigationHandlers, EventsCallTheGeneratorAndNavigateToItsPage) {

@@ -1,3 +1,4 @@
+#include "recordingnavigator.h"
 #include "viewerfixture.h"
 
 #include <viewer/navigator.h>
@@ -19,14 +20,6 @@ const std::string kI25 = [] {
         s += "&nbsp;";
     return s;
 }();
-
-class RecordingNavigator final : public Navigator {
-public:
-    std::vector<std::string> addresses;
-    void Navigate(const std::string& url) override { addresses.push_back(url); }
-    void GoBack() override {}
-    void GoForward() override {}
-};
 
 class ViewerServiceSearch : public ViewerFixture {
 protected:

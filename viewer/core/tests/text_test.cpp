@@ -1,3 +1,6 @@
+#include <testsupport/files.h>
+#include <testsupport/tempdir.h>
+
 #include <viewer/acentdecoder.h>
 #include <viewer/htmlattribute.h>
 #include <viewer/pagefile.h>
@@ -89,32 +92,20 @@ TEST(ViewerText, CharacterPositionsAndNumbers) {
 
 class ViewerPageFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pagefile-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
     std::size_t entries() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(m_dir), {}));
     }
 
-    std::filesystem::path m_dir;
+    qelm::testing::TempDir m_folder;
+    std::filesystem::path m_dir = m_folder.path();
 };
 
 TEST_F(ViewerPageFile, WritesTheTextInTheLatinCodePageAndOneLineEnd) {
     std::string path = (m_dir / "tp.html").string();
     writePageFile(path, "<b>Preço</b>\r\nfim");
-    EXPECT_EQ(read(path), "<b>Pre\xE7o</b>\r\nfim\r\n");
+    EXPECT_EQ(qelm::testing::readFile(path), "<b>Pre\xE7o</b>\r\nfim\r\n");
     writePageFile(path, "segunda");
-    EXPECT_EQ(read(path), "segunda\r\n");
+    EXPECT_EQ(qelm::testing::readFile(path), "segunda\r\n");
     EXPECT_EQ(entries(), 1u);
 }
 

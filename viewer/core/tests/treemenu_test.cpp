@@ -1,3 +1,4 @@
+#include "recordingnavigator.h"
 #include "viewerfixture.h"
 
 #include <viewer/navigator.h>
@@ -9,14 +10,6 @@
 
 namespace qelm::viewer::test {
 namespace {
-
-class RecordingNavigator final : public Navigator {
-public:
-    std::vector<std::string> addresses;
-    void Navigate(const std::string& url) override { addresses.push_back(url); }
-    void GoBack() override {}
-    void GoForward() override {}
-};
 
 class ViewerTreeMenu : public ViewerFixture {
 protected:

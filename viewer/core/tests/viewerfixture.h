@@ -4,6 +4,9 @@
 // support class answering with that folder, and helpers to fill the
 // catalogue and to spell expected page files.
 
+#include <testsupport/files.h>
+#include <testsupport/temproot.h>
+
 #include <viewer/supportfunctions.h>
 #include <viewer/viewercore.h>
 
@@ -72,10 +75,7 @@ inline std::string latin1(std::string_view utf8) {
 }
 
 inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return qelm::testing::readFile(path);
 }
 
 // The fifteen lines the table pages begin with.
@@ -196,15 +196,13 @@ inline std::vector<std::string> attributeValues(std::string_view page, std::stri
     return values;
 }
 
-class ViewerFixture : public ::testing::Test {
+class ViewerFixture : public qelm::testing::TempRoot {
 protected:
     static constexpr const char* kAppPath = "/cd/";
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "viewer-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        setenv("QELM_ROOT", m_root.c_str(), 1);
+        TempRoot::SetUp();
+        m_root = root();
         std::filesystem::create_directories(m_root / "system");
         m_support.sysDir = (m_root / "system").string() + "/";
         qelmcat::createCatalogue(m_root / "system" / kCatalogFile);
@@ -213,7 +211,7 @@ protected:
 
     void TearDown() override {
         m_core.reset();
-        std::filesystem::remove_all(m_root);
+        TempRoot::TearDown();
     }
 
     ViewerCore& core() { return *m_core; }

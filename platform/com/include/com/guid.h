@@ -1,5 +1,7 @@
 #pragma once
 
+#include <text/hexdigit.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,24 +27,13 @@ struct Guid {
     bool operator==(const Guid&) const = default;
 
 private:
-    static constexpr int hexDigit(char c);
     static constexpr bool readHex(std::string_view text, std::size_t& pos, int digits, std::uint64_t& value);
 };
-
-constexpr int Guid::hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 constexpr bool Guid::readHex(std::string_view text, std::size_t& pos, int digits, std::uint64_t& value) {
     value = 0;
     for (int i = 0; i < digits; ++i, ++pos) {
-        int digit = pos < text.size() ? hexDigit(text[pos]) : -1;
+        int digit = pos < text.size() ? qelm::text::hexDigitValue(text[pos]) : -1;
         if (digit < 0)
             return false;
         value = value * 16 + static_cast<std::uint64_t>(digit);

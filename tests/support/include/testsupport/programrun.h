@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs a program with an argument vector (no shell) in this process's
-// environment, and collects its exit code, standard output and standard error.
+// environment, or that environment with some changes, and collects its exit
+// code, standard output and standard error.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,10 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <testsupport/environment.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace qelm::testing {
 
@@ -22,7 +24,13 @@ struct ProgramRun {
     std::string err;
 };
 
-inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+struct ProgramOptions {
+    EnvironmentChanges environment; // for the program alone
+    std::filesystem::path folder;   // its working folder; empty: this process's
+};
+
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const ProgramOptions& options = {}) {
     ProgramRun run;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -37,14 +45,15 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!options.folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(words);
+    std::vector<std::string> environment = environmentWith(options.environment);
+    std::vector<char*> envp = pointersTo(environment);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);

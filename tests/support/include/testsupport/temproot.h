@@ -2,44 +2,48 @@
 
 // Each test gets a QELM_ROOT of its own (registry hive, system folder): a fresh
 // folder while the test runs, removed afterwards, the previous value restored.
+// Tests that look at the temporary files of the programs they start also get a
+// TMPDIR of their own (useOwnTmpdir).
+
+#include <testsupport/scopedenv.h>
+#include <testsupport/tempdir.h>
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <string>
+#include <memory>
 
 namespace qelm::testing {
 
 class TempRoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelm-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        if (const char* old = std::getenv("QELM_ROOT"))
-            m_previous = old;
-        ::setenv("QELM_ROOT", m_root.c_str(), 1);
+        m_folder = std::make_unique<TempDir>();
+        ASSERT_FALSE(m_folder->path().empty()) << "cannot make a temporary folder";
+        std::filesystem::create_directories(root());
+        m_root = std::make_unique<ScopedEnv>("QELM_ROOT", root().string());
     }
     void TearDown() override {
-        if (m_previous)
-            ::setenv("QELM_ROOT", m_previous->c_str(), 1);
-        else
-            ::unsetenv("QELM_ROOT");
-        std::error_code ignored;
-        // A test may have made its files read-only; the folder goes all the same.
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ignored);
-        std::filesystem::remove_all(m_root, ignored);
+        m_tmpdir.reset();
+        m_root.reset();
+        m_folder.reset();
     }
-    const std::filesystem::path& root() const { return m_root; }
+
+    // The test's own folder; QELM_ROOT is its subfolder root().
+    const std::filesystem::path& folder() const { return m_folder->path(); }
+    std::filesystem::path root() const { return folder() / "root"; }
+    std::filesystem::path tmp() const { return folder() / "tmp"; }
+
+    // Points TMPDIR at tmp() until the test ends.
+    void useOwnTmpdir() {
+        std::filesystem::create_directories(tmp());
+        m_tmpdir = std::make_unique<ScopedEnv>("TMPDIR", tmp().string());
+    }
 
 private:
-    std::filesystem::path m_root;
-    std::optional<std::string> m_previous;
+    std::unique_ptr<TempDir> m_folder;
+    std::unique_ptr<ScopedEnv> m_root;
+    std::unique_ptr<ScopedEnv> m_tmpdir;
 };
 
 } // namespace qelm::testing
