@@ -27,8 +27,9 @@ protected:
     // Starts the program with an argument vector, unattended: message boxes
     // always go to standard error.
     Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-                const std::map<std::string, std::string>& environment = {}) {
+                const std::map<std::string, std::string>& environment = {}, const std::string& folder = {}) {
         qelm::testing::ProgramOptions options;
+        options.folder = folder;
         options.environment["QELM_UNATTENDED"] = "1";
         for (const auto& [name, value] : environment)
             options.environment[name] = value;
