@@ -1,12 +1,15 @@
 #pragma once
 
+#include <viewer/catalogrows.h>
 #include <viewer/pagecontext.h>
 #include <viewer/treenode.h>
 
 #include <com/variant.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace qelm::viewer {
@@ -21,6 +24,10 @@ namespace qelm::viewer {
 // further subgroup of section 1 beside "vol11". The general groups get a root
 // "vol3" of their own when there is no "ET" group. A key already in use gets
 // ":2", ":3", ... so that every node can be added.
+//
+// It reads the catalogue in sets: the groups of each section, every subgroup
+// with the first row of its price list, and the documents of each section's
+// subgroups, joined and ordered by the engine and grouped here by subgroup.
 class TreeMenu final {
 public:
     explicit TreeMenu(const PageContext& context) : m_context(context) {}
@@ -32,33 +39,38 @@ public:
     static constexpr const char* kGeneralRootText = "Especificações Técnicas";
 
 private:
-    struct Row {
-        com::Variant id;
+    struct Group {
+        std::optional<std::int64_t> key;
         std::string codigo;
         std::string descricao;
-        bool materiais = false;
     };
+    using SubgroupsByGroup = std::unordered_map<std::int64_t, std::vector<SubgroupRow>>;
 
-    std::vector<Row> groups(const char* sql);
-    std::vector<Row> subgroups(const Row& group);
-    std::string documentPath(const Row& group, const Row& subgroup, const std::string& nome) const;
+    std::vector<Group> groups(const char* sql);
+    const std::vector<SubgroupRow>& subgroupsOf(const Group& group) const;
+    std::string documentPath(const Group& group, const SubgroupRow& subgroup, const std::string& nome) const;
     // Adds a node and returns the key it got.
     std::string add(const std::string& parent, const std::string& key, const std::string& text, int image,
                     int selectedImage, const std::string& tag = {});
     void expand(const std::string& key);
 
     void section1();
-    void section1Subgroup(const std::string& parent, const std::string& key, const Row& group, const Row& subgroup);
+    void section1Subgroup(const std::string& parent, const std::string& key, const Group& group,
+                          const SubgroupRow& subgroup, const DocumentsBySubgroup& documents);
     void section2();
-    void section2Subgroup(const std::string& parent, const Row& group, const Row& subgroup);
+    void section2Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup,
+                          const DocumentsBySubgroup& documents);
     void section3();
-    void section3Subgroup(const std::string& parent, const Row& group, const Row& subgroup, int n);
+    void section3Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n,
+                          const DocumentsBySubgroup& documents, const DocumentsBySubgroup& drawings);
     void section4();
-    void section4Subgroup(const std::string& parent, const Row& group, const Row& subgroup, int n);
+    void section4Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n,
+                          const DocumentsBySubgroup& documents);
 
     const PageContext& m_context;
+    SubgroupsByGroup m_subgroups;
     std::vector<TreeNode> m_nodes;
-    std::unordered_set<std::string> m_keys;
+    std::unordered_map<std::string, std::size_t> m_keys; // key -> position in m_nodes
 };
 
 } // namespace qelm::viewer
