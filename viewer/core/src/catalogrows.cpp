@@ -2,6 +2,7 @@
 
 #include <viewer/text.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qelm::viewer {
@@ -28,16 +29,20 @@ bool plainPricePrefix(std::string_view codigo) {
     return true;
 }
 
-std::optional<std::string> optionalText(const dao::Recordset& rows, std::string_view name) {
-    if (fieldIsNull(rows, name))
-        return std::nullopt;
-    return fieldText(rows, name);
+std::string textOf(const com::Variant& value) {
+    return value.isNull() ? std::string() : value.toString();
 }
 
-DocumentKind kindOf(const dao::Recordset& rows) {
-    if (fieldIsNull(rows, "tipo"))
+std::optional<std::string> optionalText(const com::Variant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+DocumentKind kindOf(const com::Variant& value) {
+    if (value.isNull())
         return DocumentKind::None;
-    const std::string tipo = fieldText(rows, "tipo");
+    const std::string tipo = value.toString();
     if (nocaseEquals(tipo, "ET"))
         return DocumentKind::Spec;
     if (nocaseEquals(tipo, "DP"))
@@ -64,6 +69,37 @@ std::optional<std::int64_t> joinKey(const com::Variant& value) {
     return static_cast<std::int64_t>(number);
 }
 
+int nocaseCompare(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int x = static_cast<unsigned char>(foldAscii(a[i]));
+        const int y = static_cast<unsigned char>(foldAscii(b[i]));
+        if (x != y)
+            return x - y;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void sortByCode(std::vector<const DocumentRow*>& documents) {
+    std::sort(documents.begin(), documents.end(), [](const DocumentRow* a, const DocumentRow* b) {
+        if (a->codigoNull != b->codigoNull)
+            return a->codigoNull;
+        const int order = a->codigoNull ? 0 : nocaseCompare(a->codigo, b->codigo);
+        return order != 0 ? order < 0 : a->key < b->key;
+    });
+}
+
+void sortByTypeDescending(std::vector<const DocumentRow*>& documents) {
+    std::sort(documents.begin(), documents.end(), [](const DocumentRow* a, const DocumentRow* b) {
+        // Null sorts last in descending order.
+        const bool nullA = a->kind == DocumentKind::None, nullB = b->kind == DocumentKind::None;
+        if (nullA != nullB)
+            return nullB;
+        const int order = nullA ? 0 : nocaseCompare(a->tipo, b->tipo);
+        return order != 0 ? order > 0 : a->key < b->key;
+    });
+}
+
 bool nocaseEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -85,22 +121,28 @@ std::vector<SubgroupRow> readSubgroups(Catalog& catalog, std::string_view sql, c
                                        const std::function<void(const dao::Recordset&)>& eachRow) {
     std::vector<SubgroupRow> rows;
     std::vector<std::size_t> irregular;
-    for (dao::Recordset rs = catalog.query(sql, params); !rs.Eof(); rs.MoveNext()) {
+    dao::Recordset rs = catalog.query(sql, params);
+    // Columns found once by name, then read on every row.
+    const dao::Field id = rs.Fields("ID"), idDir = rs.Fields("ID_DIR"), codigo = rs.Fields("codigo"),
+                     descricao = rs.Fields("descricao"), materiais = rs.Fields("materiais"),
+                     firstPrice = rs.Fields("primeiro_preco");
+    for (; !rs.Eof(); rs.MoveNext()) {
         SubgroupRow row;
-        row.id = fieldValue(rs, "ID");
+        row.id = id.Value();
         row.key = joinKey(row.id);
-        row.groupKey = joinKey(fieldValue(rs, "ID_DIR"));
-        row.codigo = fieldText(rs, "codigo");
-        row.descricao = fieldText(rs, "descricao");
-        row.materiais = fieldNumber(rs, "materiais");
+        row.groupKey = joinKey(idDir.Value());
+        row.codigo = textOf(codigo.Value());
+        row.descricao = textOf(descricao.Value());
+        row.materiais = numberOf(materiais.Value());
         if (plainPricePrefix(row.codigo))
-            row.firstPrice = optionalText(rs, "primeiro_preco");
+            row.firstPrice = optionalText(firstPrice.Value());
         else
             irregular.push_back(rows.size());
         rows.push_back(std::move(row));
         if (eachRow)
             eachRow(rs);
     }
+    rs.Close();
     for (std::size_t at : irregular)
         rows[at].firstPrice = firstPriceByStatement(catalog, text::left(rows[at].codigo, 4));
     return rows;
@@ -108,13 +150,18 @@ std::vector<SubgroupRow> readSubgroups(Catalog& catalog, std::string_view sql, c
 
 DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const std::vector<com::Variant>& params) {
     DocumentsBySubgroup documents;
-    for (dao::Recordset rs = catalog.query(sql, params); !rs.Eof(); rs.MoveNext()) {
-        std::optional<std::int64_t> subgroup = joinKey(fieldValue(rs, "ID_SUB"));
+    dao::Recordset rs = catalog.query(sql, params);
+    const dao::Field id = rs.Fields("ID"), idSub = rs.Fields("ID_SUB"), codigo = rs.Fields("codigo"),
+                     descricao = rs.Fields("descricao"), nome = rs.Fields("nome"), caminho = rs.Fields("caminho"),
+                     tipo = rs.Fields("tipo");
+    for (; !rs.Eof(); rs.MoveNext()) {
+        std::optional<std::int64_t> subgroup = joinKey(idSub.Value());
         if (!subgroup)
             continue;
-        documents[*subgroup].push_back({fieldText(rs, "ID"), fieldText(rs, "codigo"), fieldText(rs, "descricao"),
-                                        fieldText(rs, "nome"), fieldText(rs, "caminho"), fieldText(rs, "tipo"),
-                                        kindOf(rs)});
+        const com::Variant key = id.Value(), code = codigo.Value(), type = tipo.Value();
+        documents[*subgroup].push_back({textOf(key), joinKey(key).value_or(0), code.isNull(), textOf(code),
+                                        textOf(descricao.Value()), textOf(nome.Value()), textOf(caminho.Value()),
+                                        textOf(type), kindOf(type)});
     }
     return documents;
 }

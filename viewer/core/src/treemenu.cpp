@@ -4,6 +4,8 @@
 
 #include <shell/folders.h>
 
+#include <algorithm>
+
 namespace qelm::viewer {
 
 namespace {
@@ -20,29 +22,12 @@ constexpr const char* kSection4Groups =
     "SELECT * FROM diretorios WHERE codigo LIKE 'MO*' AND codigo NOT LIKE 'TP*' AND codigo NOT LIKE 'ET*' "
     "ORDER BY codigo ASC";
 
-// The group conditions of the sections, on the alias "d".
-constexpr const char* kSection1Filter = "d.codigo LIKE 'MP*'";
-constexpr const char* kSection2Filter = "d.codigo LIKE 'TP*'";
-constexpr const char* kSection3Filter = "d.codigo NOT LIKE 'MP*' AND d.codigo NOT LIKE 'TP*' AND d.codigo NOT LIKE "
-                                        "'MO*' AND d.codigo NOT LIKE 'ET*'";
-constexpr const char* kSection4Filter = "d.codigo LIKE 'MO*' AND d.codigo NOT LIKE 'TP*' AND d.codigo NOT LIKE 'ET*'";
-
 // Every subgroup, each group's in code order (ties in key order, as the code index gives them).
 const std::string kAllSubgroups =
     std::string("SELECT s.*, ") + kFirstPriceColumn + " FROM subdiretorios s ORDER BY s.ID_DIR, s.codigo, s.ID";
 
-// The documents of a section's subgroups that pass `condition`, in `order` within each subgroup.
-std::string sectionDocuments(const char* sectionFilter, const char* condition, const char* order) {
-    std::string sql = "SELECT a.* FROM arquivos a, subdiretorios s, diretorios d WHERE a.ID_SUB = s.ID AND "
-                      "s.ID_DIR = d.ID AND (";
-    sql += sectionFilter;
-    sql += ")";
-    if (*condition) {
-        sql += " AND ";
-        sql += condition;
-    }
-    return sql + " ORDER BY a.ID_SUB, " + order;
-}
+// Every document, each subgroup's in key order.
+constexpr const char* kAllDocuments = "SELECT * FROM arquivos ORDER BY ID_SUB, ID";
 
 } // namespace
 
@@ -53,11 +38,13 @@ std::vector<TreeNode> TreeMenu::initTreeMenu() {
     for (SubgroupRow& row : readSubgroups(m_context.catalog, kAllSubgroups))
         if (row.groupKey)
             m_subgroups[*row.groupKey].push_back(std::move(row));
+    m_documents = readDocuments(m_context.catalog, kAllDocuments);
     section1();
     section2();
     section3();
     section4();
     m_subgroups.clear();
+    m_documents.clear();
     return std::move(m_nodes);
 }
 
@@ -66,6 +53,15 @@ std::vector<TreeMenu::Group> TreeMenu::groups(const char* sql) {
     for (dao::Recordset rs = m_context.catalog.query(sql); !rs.Eof(); rs.MoveNext())
         rows.push_back({joinKey(fieldValue(rs, "Id")), fieldText(rs, "codigo"), fieldText(rs, "descricao")});
     return rows;
+}
+
+std::vector<const DocumentRow*> TreeMenu::documents(const SubgroupRow& subgroup,
+                                                    std::initializer_list<DocumentKind> kinds) {
+    std::vector<const DocumentRow*> list;
+    for (const DocumentRow& doc : documentsOf(m_documents, subgroup))
+        if (std::find(kinds.begin(), kinds.end(), doc.kind) != kinds.end())
+            list.push_back(&doc);
+    return list;
 }
 
 const std::vector<SubgroupRow>& TreeMenu::subgroupsOf(const Group& group) const {
@@ -101,40 +97,39 @@ void TreeMenu::section1() {
     std::vector<Group> all = groups(kSection1Groups);
     if (all.empty())
         return;
-    const DocumentsBySubgroup documents =
-        readDocuments(m_context.catalog, sectionDocuments(kSection1Filter, "", "a.codigo, a.ID"));
     const std::vector<SubgroupRow>& subs = subgroupsOf(all.front());
     std::string root = add({}, "vol1", all.front().descricao, kImageBook, kImageBook);
     for (std::size_t i = 0; i < subs.size(); ++i)
-        section1Subgroup(root, i == 0 ? "vol11" : "vol11" + subs[i].codigo, all.front(), subs[i], documents);
+        section1Subgroup(root, i == 0 ? "vol11" : "vol11" + subs[i].codigo, all.front(), subs[i]);
     for (std::size_t g = 1; g < all.size(); ++g) {
         std::string folder = add(root, "vol1" + all[g].codigo, all[g].descricao, kImageFolder, kImageFolderOpen);
         for (const SubgroupRow& sub : subgroupsOf(all[g]))
-            section1Subgroup(folder, "vol11" + sub.codigo, all[g], sub, documents);
+            section1Subgroup(folder, "vol11" + sub.codigo, all[g], sub);
     }
     expand(root);
 }
 
 void TreeMenu::section1Subgroup(const std::string& parent, const std::string& key, const Group& group,
-                                const SubgroupRow& subgroup, const DocumentsBySubgroup& documents) {
-    const std::vector<DocumentRow>& docs = documentsOf(documents, subgroup);
+                                const SubgroupRow& subgroup) {
+    std::vector<const DocumentRow*> others = documents(subgroup, {DocumentKind::Other});
+    std::vector<const DocumentRow*> specs = documents(subgroup, {DocumentKind::Spec});
+    std::vector<const DocumentRow*> drawings = documents(subgroup, {DocumentKind::Drawing});
+    sortByCode(others);
+    sortByCode(specs);
+    sortByCode(drawings);
     std::string node = add(parent, key, subgroup.descricao, kImageFolder, kImageFolderOpen);
-    for (const DocumentRow& doc : docs)
-        if (doc.kind == DocumentKind::Other)
-            add(node, doc.codigo, doc.descricao, kImagePageQuestion, kImagePageQuestion,
-                documentPath(group, subgroup, doc.nome));
-    for (const DocumentRow& doc : docs)
-        if (doc.kind == DocumentKind::Spec)
-            add(node, "ET" + doc.codigo, doc.descricao, kImagePageE, kImagePageE,
-                documentPath(group, subgroup, doc.nome));
-    std::string folder;
-    for (const DocumentRow& doc : docs) {
-        if (doc.kind != DocumentKind::Drawing)
-            continue;
-        if (folder.empty())
-            folder = add(node, "DP" + doc.codigo, kDrawingGroupText, kImageFolder, kImageFolderOpen);
-        add(folder, "DP2" + doc.codigo, doc.descricao, kImagePageDrawing, kImagePageDrawing,
-            documentPath(group, subgroup, doc.nome));
+    for (const DocumentRow* doc : others)
+        add(node, doc->codigo, doc->descricao, kImagePageQuestion, kImagePageQuestion,
+            documentPath(group, subgroup, doc->nome));
+    for (const DocumentRow* doc : specs)
+        add(node, "ET" + doc->codigo, doc->descricao, kImagePageE, kImagePageE,
+            documentPath(group, subgroup, doc->nome));
+    if (!drawings.empty()) {
+        std::string folder =
+            add(node, "DP" + drawings.front()->codigo, kDrawingGroupText, kImageFolder, kImageFolderOpen);
+        for (const DocumentRow* doc : drawings)
+            add(folder, "DP2" + doc->codigo, doc->descricao, kImagePageDrawing, kImagePageDrawing,
+                documentPath(group, subgroup, doc->nome));
     }
 }
 
@@ -142,25 +137,24 @@ void TreeMenu::section2() {
     std::vector<Group> all = groups(kSection2Groups);
     if (all.empty())
         return;
-    const DocumentsBySubgroup documents = readDocuments(
-        m_context.catalog, sectionDocuments(kSection2Filter, "a.tipo<>'DP' AND a.tipo<>'ET'", "a.codigo, a.ID"));
     std::string root = add({}, "vol2", all.front().descricao, kImageBook, kImageBook);
     for (const SubgroupRow& sub : subgroupsOf(all.front()))
-        section2Subgroup(root, all.front(), sub, documents);
+        section2Subgroup(root, all.front(), sub);
     for (std::size_t g = 1; g < all.size(); ++g) {
         std::string folder = add(root, "vol2" + all[g].codigo, all[g].descricao, kImageFolder, kImageFolderOpen);
         for (const SubgroupRow& sub : subgroupsOf(all[g]))
-            section2Subgroup(folder, all[g], sub, documents);
+            section2Subgroup(folder, all[g], sub);
     }
     expand(root);
 }
 
-void TreeMenu::section2Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup,
-                                const DocumentsBySubgroup& documents) {
+void TreeMenu::section2Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup) {
     std::string node = add(parent, "vol21" + subgroup.codigo, subgroup.descricao, kImageFolder, kImageFolderOpen);
-    for (const DocumentRow& doc : documentsOf(documents, subgroup))
-        add(node, doc.codigo, doc.descricao, kImagePageDollar, kImagePageDollar,
-            documentPath(group, subgroup, doc.nome));
+    std::vector<const DocumentRow*> others = documents(subgroup, {DocumentKind::Other});
+    sortByCode(others);
+    for (const DocumentRow* doc : others)
+        add(node, doc->codigo, doc->descricao, kImagePageDollar, kImagePageDollar,
+            documentPath(group, subgroup, doc->nome));
 }
 
 void TreeMenu::section3() {
@@ -171,35 +165,28 @@ void TreeMenu::section3() {
         root = add({}, "vol3", specGroups.front().descricao, kImageBook, kImageBook);
     else if (!all.empty())
         root = add({}, "vol3", kGeneralRootText, kImageBook, kImageBook);
-    if (all.empty()) {
-        if (!root.empty())
-            expand(root);
-        return;
-    }
-    const DocumentsBySubgroup documents =
-        readDocuments(m_context.catalog, sectionDocuments(kSection3Filter, "a.tipo <> 'DP'", "a.tipo DESC, a.ID"));
-    const DocumentsBySubgroup drawings =
-        readDocuments(m_context.catalog, sectionDocuments(kSection3Filter, "a.tipo = 'DP'", "a.codigo, a.ID"));
     for (const Group& group : all) {
         std::string folder =
             add(root, "vol31" + group.codigo, group.codigo + " - " + group.descricao, kImageFolder, kImageFolderOpen);
         int n = 1;
         for (const SubgroupRow& sub : subgroupsOf(group))
-            section3Subgroup(folder, group, sub, n++, documents, drawings);
+            section3Subgroup(folder, group, sub, n++);
     }
-    expand(root);
+    if (!root.empty())
+        expand(root);
 }
 
-void TreeMenu::section3Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n,
-                                const DocumentsBySubgroup& documents, const DocumentsBySubgroup& drawings) {
+void TreeMenu::section3Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n) {
     const std::string prefix = text::left(subgroup.codigo, 4);
     const std::string k = std::to_string(n) + subgroup.codigo;
     std::string node =
         add(parent, "vol311" + k, subgroup.codigo + " - " + subgroup.descricao, kImageFolder, kImageFolderOpen);
 
-    for (const DocumentRow& doc : documentsOf(documents, subgroup)) {
-        int image = doc.tipo == "ET" ? kImagePageE : kImagePageChart;
-        add(node, "vol31" + k + doc.codigo, doc.descricao, image, image, documentPath(group, subgroup, doc.nome));
+    std::vector<const DocumentRow*> docs = documents(subgroup, {DocumentKind::Spec, DocumentKind::Other});
+    sortByTypeDescending(docs);
+    for (const DocumentRow* doc : docs) {
+        int image = doc->tipo == "ET" ? kImagePageE : kImagePageChart;
+        add(node, "vol31" + k + doc->codigo, doc->descricao, image, image, documentPath(group, subgroup, doc->nome));
     }
     if (subgroup.firstPrice)
         add(node, "vol31tp" + k + *subgroup.firstPrice, "Tabela de Preço do Serviço", kImagePageDollar,
@@ -208,12 +195,13 @@ void TreeMenu::section3Subgroup(const std::string& parent, const Group& group, c
         add(node, "vol31tm" + k + "TM", "Tabela de Material", kImagePageDollar, kImagePageDollar,
             "#SELECT * FROM tabela_materiais WHERE codigo LIKE '" + prefix + "*' AND codigo<>'" + prefix + "00'");
 
-    const std::vector<DocumentRow>& drawn = documentsOf(drawings, subgroup);
-    if (!drawn.empty()) {
+    std::vector<const DocumentRow*> drawings = documents(subgroup, {DocumentKind::Drawing});
+    sortByCode(drawings);
+    if (!drawings.empty()) {
         std::string folder = add(node, "vol321" + k, kDrawingGroupText, kImageFolder, kImageFolderOpen);
-        for (const DocumentRow& doc : drawn)
-            add(folder, "vol321" + k + doc.codigo, doc.descricao, kImagePageDrawing, kImagePageDrawing,
-                documentPath(group, subgroup, doc.nome));
+        for (const DocumentRow* doc : drawings)
+            add(folder, "vol321" + k + doc->codigo, doc->descricao, kImagePageDrawing, kImagePageDrawing,
+                documentPath(group, subgroup, doc->nome));
     }
 }
 
@@ -221,32 +209,30 @@ void TreeMenu::section4() {
     std::vector<Group> all = groups(kSection4Groups);
     if (all.empty())
         return;
-    const DocumentsBySubgroup documents =
-        readDocuments(m_context.catalog, sectionDocuments(kSection4Filter, "a.tipo <> 'DP'", "a.ID"));
     std::string root = add({}, "vol41", all.front().descricao, kImageBook, kImageBook);
     int n = 1;
     for (const SubgroupRow& sub : subgroupsOf(all.front()))
-        section4Subgroup(root, all.front(), sub, n++, documents);
+        section4Subgroup(root, all.front(), sub, n++);
     for (std::size_t g = 1; g < all.size(); ++g) {
         std::string folder = add(root, "vol41" + all[g].codigo, all[g].descricao, kImageFolder, kImageFolderOpen);
         n = 1;
         for (const SubgroupRow& sub : subgroupsOf(all[g]))
-            section4Subgroup(folder, all[g], sub, n++, documents);
+            section4Subgroup(folder, all[g], sub, n++);
     }
     expand(root);
 }
 
-void TreeMenu::section4Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n,
-                                const DocumentsBySubgroup& documents) {
+void TreeMenu::section4Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n) {
     const char sep = shell::kDirSep;
     std::string node = add(parent, "vol411" + std::to_string(n), subgroup.descricao, kImageFolder, kImageFolderOpen);
-    for (const DocumentRow& doc : documentsOf(documents, subgroup)) {
-        bool coded = !doc.codigo.empty();
+    // Already in key order, as the section lists them.
+    for (const DocumentRow* doc : documents(subgroup, {DocumentKind::Spec, DocumentKind::Other})) {
+        bool coded = !doc->codigo.empty();
         int image = coded ? kImagePageQuestion : kImageInformation;
         // A document without a code lies directly in its group's folder.
         std::string path = m_context.cAppPath + "arvore" + sep + group.codigo + sep +
-                           (coded ? subgroup.codigo + sep : std::string()) + doc.nome;
-        add(node, "vol412" + doc.id, doc.descricao, image, image, path);
+                           (coded ? subgroup.codigo + sep : std::string()) + doc->nome;
+        add(node, "vol412" + doc->id, doc->descricao, image, image, path);
     }
 }
 

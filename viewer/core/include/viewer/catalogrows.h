@@ -22,6 +22,8 @@ std::optional<std::int64_t> joinKey(const com::Variant& value);
 // Text equality as the catalogue's columns compare it (COLLATE NOCASE: ASCII
 // letters without regard to case, every other byte as it is).
 bool nocaseEquals(std::string_view a, std::string_view b);
+// Text order as the catalogue's columns sort (COLLATE NOCASE): below, equal or above 0.
+int nocaseCompare(std::string_view a, std::string_view b);
 
 struct SubgroupRow {
     com::Variant id;
@@ -61,6 +63,8 @@ enum class DocumentKind {
 
 struct DocumentRow {
     std::string id;
+    std::int64_t key = 0; // ID, which orders rows that sort alike
+    bool codigoNull = false;
     std::string codigo;
     std::string descricao;
     std::string nome;
@@ -74,6 +78,11 @@ using DocumentsBySubgroup = std::unordered_map<std::int64_t, std::vector<Documen
 // Reads documents (rows of arquivos) and groups them by ID_SUB, each list in
 // the statement's order.
 DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const std::vector<com::Variant>& params = {});
+
+// Documents in the order "ORDER BY codigo ASC" gives them (Null first, rows
+// that sort alike in key order), and in the order of "ORDER BY tipo DESC".
+void sortByCode(std::vector<const DocumentRow*>& documents);
+void sortByTypeDescending(std::vector<const DocumentRow*>& documents);
 
 // The documents of a subgroup; empty when it has none.
 const std::vector<DocumentRow>& documentsOf(const DocumentsBySubgroup& documents, const SubgroupRow& subgroup);

@@ -7,6 +7,7 @@
 #include <com/variant.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -26,8 +27,10 @@ namespace qelm::viewer {
 // ":2", ":3", ... so that every node can be added.
 //
 // It reads the catalogue in sets: the groups of each section, every subgroup
-// with the first row of its price list, and the documents of each section's
-// subgroups, joined and ordered by the engine and grouped here by subgroup.
+// with the first row of its price list, and every document, in few statements
+// ordered by the engine and grouped here by subgroup; each list of documents
+// is then put in the order its section shows (the orders of the engine's
+// collation, ties in key order).
 class TreeMenu final {
 public:
     explicit TreeMenu(const PageContext& context) : m_context(context) {}
@@ -56,19 +59,19 @@ private:
 
     void section1();
     void section1Subgroup(const std::string& parent, const std::string& key, const Group& group,
-                          const SubgroupRow& subgroup, const DocumentsBySubgroup& documents);
+                          const SubgroupRow& subgroup);
     void section2();
-    void section2Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup,
-                          const DocumentsBySubgroup& documents);
+    void section2Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup);
     void section3();
-    void section3Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n,
-                          const DocumentsBySubgroup& documents, const DocumentsBySubgroup& drawings);
+    void section3Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n);
     void section4();
-    void section4Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n,
-                          const DocumentsBySubgroup& documents);
+    void section4Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n);
+    // The subgroup's documents of the kinds given, in key order.
+    std::vector<const DocumentRow*> documents(const SubgroupRow& subgroup, std::initializer_list<DocumentKind> kinds);
 
     const PageContext& m_context;
     SubgroupsByGroup m_subgroups;
+    DocumentsBySubgroup m_documents;
     std::vector<TreeNode> m_nodes;
     std::unordered_map<std::string, std::size_t> m_keys; // key -> position in m_nodes
 };
