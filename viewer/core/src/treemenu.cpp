@@ -1,3 +1,5 @@
+#include "nodekeyindex.h"
+
 #include <viewer/catalog.h>
 #include <viewer/text.h>
 #include <viewer/treemenu.h>
@@ -31,20 +33,32 @@ constexpr const char* kAllDocuments = "SELECT * FROM arquivos ORDER BY ID_SUB, I
 
 } // namespace
 
+TreeMenu::TreeMenu(const PageContext& context) : m_context(context), m_keys(std::make_unique<NodeKeyIndex>(m_nodes)) {}
+
+TreeMenu::~TreeMenu() = default;
+
 std::vector<TreeNode> TreeMenu::initTreeMenu() {
     m_nodes.clear();
-    m_keys.clear();
     m_subgroups.clear();
     for (SubgroupRow& row : readSubgroups(m_context.catalog, kAllSubgroups))
         if (row.groupKey)
             m_subgroups[*row.groupKey].push_back(std::move(row));
     m_documents = readDocuments(m_context.catalog, kAllDocuments);
+    // About one node per document and a few per subgroup: room for them all at once.
+    std::size_t expected = 64;
+    for (const auto& [group, subgroups] : m_subgroups)
+        expected += 4 * subgroups.size();
+    for (const auto& [subgroup, documents] : m_documents)
+        expected += documents.size();
+    m_nodes.reserve(expected);
+    m_keys->clear(expected);
     section1();
     section2();
     section3();
     section4();
     m_subgroups.clear();
     m_documents.clear();
+    m_keys->clear(0);
     return std::move(m_nodes);
 }
 
@@ -80,17 +94,17 @@ std::string TreeMenu::documentPath(const Group& group, const SubgroupRow& subgro
 std::string TreeMenu::add(const std::string& parent, const std::string& key, const std::string& text, int image,
                           int selectedImage, const std::string& tag) {
     std::string unique = key;
-    for (int k = 2; m_keys.contains(unique); ++k)
+    for (int k = 2; m_keys->contains(unique); ++k)
         unique = key + ":" + std::to_string(k);
-    m_keys.emplace(unique, m_nodes.size());
     m_nodes.push_back({parent, unique, text, image, selectedImage, tag, false});
+    m_keys->add(m_nodes.size() - 1);
     return unique;
 }
 
 void TreeMenu::expand(const std::string& key) {
-    auto found = m_keys.find(key);
-    if (found != m_keys.end())
-        m_nodes[found->second].expanded = true;
+    const std::size_t found = m_keys->find(key);
+    if (found != NodeKeyIndex::npos)
+        m_nodes[found].expanded = true;
 }
 
 void TreeMenu::section1() {

@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace qelm::viewer {
+
+class NodeKeyIndex;
 
 // Builds the tree menu from the catalogue: four sections under the roots
 // "vol1" (procedures), "vol2" (price documents), "vol3" (the general groups
@@ -33,7 +36,8 @@ namespace qelm::viewer {
 // collation, ties in key order).
 class TreeMenu final {
 public:
-    explicit TreeMenu(const PageContext& context) : m_context(context) {}
+    explicit TreeMenu(const PageContext& context);
+    ~TreeMenu();
 
     // The nodes in the order they are added; throws the engine's error when a query fails.
     std::vector<TreeNode> initTreeMenu();
@@ -73,7 +77,7 @@ private:
     SubgroupsByGroup m_subgroups;
     DocumentsBySubgroup m_documents;
     std::vector<TreeNode> m_nodes;
-    std::unordered_map<std::string, std::size_t> m_keys; // key -> position in m_nodes
+    std::unique_ptr<NodeKeyIndex> m_keys;
 };
 
 } // namespace qelm::viewer
