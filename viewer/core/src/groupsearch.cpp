@@ -106,53 +106,70 @@ std::string GroupSearch::searchDescInSets(const std::string& words) {
         "d.id = s.id_dir AND (d.descricao like ? or s.descricao like ?) ORDER BY a.ID_SUB, a.codigo, a.ID",
         {pattern, pattern});
 
+    // Room for the whole list at once: a list of every subgroup runs to megabytes, and growing it
+    // step by step would copy it again and again.
+    std::size_t documentCount = 0;
+    for (const auto& [subgroup, docs] : documents)
+        documentCount += docs.size();
     std::string list;
+    list.reserve(512 * subgroups.size() + 512 * documentCount);
     std::string lastGroup;
     for (std::size_t i = 0; i < subgroups.size(); ++i) {
         const auto& [group, groupName] = groups[i];
         if (group != lastGroup) {
             lastGroup = group;
-            list += "<p>" + group + " - " + groupName + "</a><br>";
+            list.append("<p>").append(group).append(" - ").append(groupName).append("</a><br>");
         }
         const SubgroupRow& sub = subgroups[i];
-        list += "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<b>" + sub.codigo + " - " + sub.descricao + "</b><br>";
-        list += subgroupEntries(sub, documents);
+        list.append("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<b>").append(sub.codigo).append(" - ");
+        list.append(sub.descricao).append("</b><br>");
+        appendSubgroupEntries(list, sub, documents);
     }
-    return list + "</p>";
+    list += "</p>";
+    return list;
 }
 
-std::string GroupSearch::subgroupEntries(const SubgroupRow& subgroup, const DocumentsBySubgroup& documents) const {
+void GroupSearch::appendSubgroupEntries(std::string& list, const SubgroupRow& subgroup,
+                                        const DocumentsBySubgroup& documents) const {
     const std::string images = quotedAttribute(m_context.cAppPath + "imagens" + shell::kDirSep);
     const std::vector<DocumentRow>& docs = documentsOf(documents, subgroup);
-    std::string list;
+    auto link = [&](const char* icon, const DocumentRow& doc) {
+        list.append(kIndent12).append("<img src='").append(images).append(icon);
+        list.append("' width='19' height='16'><a class='busca' href='").append(documentLink(doc.caminho, doc.nome));
+        list.append("'>").append(doc.descricao).append("</a><br>");
+    };
     for (const DocumentRow& doc : docs)
         if (doc.kind == DocumentKind::Spec)
-            list += kIndent12 + "<img src='" + images + "page_et.gif' width='19' height='16'><a class='busca' href='" +
-                    documentLink(doc.caminho, doc.nome) + "'>" + doc.descricao + "</a><br>";
+            link("page_et.gif", doc);
     for (const DocumentRow& doc : docs)
         if (doc.kind == DocumentKind::Other)
-            list += kIndent12 + "<img src='" + images + iconOf(doc.tipo) +
-                    "' width='19' height='16'><a class='busca' href='" + documentLink(doc.caminho, doc.nome) + "'>" +
-                    doc.descricao + "</a><br>";
-    if (subgroup.firstPrice)
-        list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
-                quotedAttribute("*" + *subgroup.firstPrice) + "'>Tabela de Preços</a><br>";
-    if (subgroup.materiais == 1.0)
-        list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
-                quotedAttribute("#" + subgroup.codigo) + "'>Tabela de Materiais</a><br>";
+            link(iconOf(doc.tipo), doc);
+    if (subgroup.firstPrice) {
+        list.append(kIndent12).append("<img src='").append(images).append("page_tp.gif");
+        list.append("' width='19' height='16'><a class='busca' href='")
+            .append(quotedAttribute("*" + *subgroup.firstPrice));
+        list.append("'>Tabela de Preços</a><br>");
+    }
+    if (subgroup.materiais == 1.0) {
+        list.append(kIndent12).append("<img src='").append(images).append("page_tp.gif");
+        list.append("' width='19' height='16'><a class='busca' href='").append(quotedAttribute("#" + subgroup.codigo));
+        list.append("'>Tabela de Materiais</a><br>");
+    }
     bool heading = false;
     for (const DocumentRow& doc : docs) {
         if (doc.kind != DocumentKind::Drawing)
             continue;
         if (!heading)
-            list +=
-                kIndent12 + "<img src='" + images + "folderopen.gif" + "' width='19' height='16'>Desenhos Padrão<br>";
+            list.append(kIndent12)
+                .append("<img src='")
+                .append(images)
+                .append("folderopen.gif")
+                .append("' width='19' height='16'>Desenhos Padrão<br>");
         heading = true;
-        list += "<font size='1'>" + kIndent25 + "<img src='" + images + "page_dp.gif" +
-                "' width='19' height='16'><a class='busca' href='" + documentLink(doc.caminho, doc.nome) + "'>" +
-                doc.descricao + "</a></font><br>";
+        list.append("<font size='1'>").append(kIndent25).append("<img src='").append(images).append("page_dp.gif");
+        list.append("' width='19' height='16'><a class='busca' href='").append(documentLink(doc.caminho, doc.nome));
+        list.append("'>").append(doc.descricao).append("</a></font><br>");
     }
-    return list;
 }
 
 std::string GroupSearch::ListSubFiles(const std::string& id, const std::string& code) {

@@ -76,11 +76,11 @@ std::string ServiceSearch::SearchCode(std::string& code) {
         sub.clear();
 
     if (m_form == QueryForm::SetBased) {
-        if (!sub.empty())
-            return subgroupsByCode(group + sub + "*") + "</p>";
-        if (!group.empty())
-            return groupsByCode(group + "*") + "</p>";
-        return "</p>";
+        std::string list = !sub.empty()     ? subgroupsByCode(group + sub + "*")
+                           : !group.empty() ? groupsByCode(group + "*")
+                                            : std::string();
+        list += "</p>";
+        return list;
     }
 
     std::string list;
@@ -114,9 +114,10 @@ std::string ServiceSearch::SearchCode(std::string& code) {
     return list + "</p>";
 }
 
-std::string ServiceSearch::subgroupEntry(const SubgroupRow& subgroup, const DocumentsBySubgroup& documents) const {
-    return kSubgroupIndent + subgroup.codigo + " - " + subgroup.descricao + "</b><br>" +
-           m_groups.subgroupEntries(subgroup, documents);
+void ServiceSearch::appendSubgroupEntry(std::string& list, const SubgroupRow& subgroup,
+                                        const DocumentsBySubgroup& documents) const {
+    list.append(kSubgroupIndent).append(subgroup.codigo).append(" - ").append(subgroup.descricao).append("</b><br>");
+    m_groups.appendSubgroupEntries(list, subgroup, documents);
 }
 
 // The subgroups whose code matches, each under its group's line: the
@@ -150,7 +151,7 @@ std::string ServiceSearch::subgroupsByCode(const std::string& pattern) {
         auto line = subgroup.groupKey ? groupLines.find(*subgroup.groupKey) : groupLines.end();
         if (line != groupLines.end())
             list += line->second;
-        list += subgroupEntry(subgroup, documents);
+        appendSubgroupEntry(list, subgroup, documents);
     }
     return list;
 }
@@ -183,7 +184,7 @@ std::string ServiceSearch::groupsByCode(const std::string& pattern) {
         if (found == subgroupsByGroup.end())
             continue;
         for (const SubgroupRow& subgroup : found->second)
-            list += subgroupEntry(subgroup, documents);
+            appendSubgroupEntry(list, subgroup, documents);
     }
     return list;
 }

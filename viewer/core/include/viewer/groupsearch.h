@@ -24,8 +24,10 @@ public:
     // The entries of one subgroup, given its ID (as text) and its code, by
     // statements of its own.
     std::string ListSubFiles(const std::string& id, const std::string& code);
-    // The same entries from a subgroup and documents read beforehand in sets.
-    std::string subgroupEntries(const SubgroupRow& subgroup, const DocumentsBySubgroup& documents) const;
+    // The same entries from a subgroup and documents read beforehand in sets,
+    // appended to `list`.
+    void appendSubgroupEntries(std::string& list, const SubgroupRow& subgroup,
+                               const DocumentsBySubgroup& documents) const;
 
 private:
     std::string searchDescByStatement(const std::string& words);

@@ -29,7 +29,8 @@ public:
 private:
     std::string heading(const std::string& code, std::string& words) const;
     std::string subgroupEntry(const dao::Recordset& subgroup);
-    std::string subgroupEntry(const SubgroupRow& subgroup, const DocumentsBySubgroup& documents) const;
+    void appendSubgroupEntry(std::string& list, const SubgroupRow& subgroup,
+                             const DocumentsBySubgroup& documents) const;
     std::string subgroupsByCode(const std::string& pattern);
     std::string groupsByCode(const std::string& pattern);
 
