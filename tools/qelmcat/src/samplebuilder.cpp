@@ -131,6 +131,8 @@ public:
                 addGeneralGroup(m_content.generalGroups[g], static_cast<std::size_t>(copy), g);
         }
         addMaterials();
+        // Once the rows are in: the indexes a catalogue of this size needs for its searches.
+        createMissingIndexes(m_db);
         transaction.commit();
         return m_counts;
     }

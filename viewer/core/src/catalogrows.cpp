@@ -69,6 +69,12 @@ std::optional<std::int64_t> joinKey(const com::Variant& value) {
     return static_cast<std::int64_t>(number);
 }
 
+namespace {
+
+bool comesBeforeByCode(const DocumentRow& a, const DocumentRow& b);
+
+} // namespace
+
 int nocaseCompare(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -80,13 +86,20 @@ int nocaseCompare(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+namespace {
+
+bool comesBeforeByCode(const DocumentRow& a, const DocumentRow& b) {
+    if (a.codigoNull != b.codigoNull)
+        return a.codigoNull;
+    const int order = a.codigoNull ? 0 : nocaseCompare(a.codigo, b.codigo);
+    return order != 0 ? order < 0 : a.key < b.key;
+}
+
+} // namespace
+
 void sortByCode(std::vector<const DocumentRow*>& documents) {
-    std::sort(documents.begin(), documents.end(), [](const DocumentRow* a, const DocumentRow* b) {
-        if (a->codigoNull != b->codigoNull)
-            return a->codigoNull;
-        const int order = a->codigoNull ? 0 : nocaseCompare(a->codigo, b->codigo);
-        return order != 0 ? order < 0 : a->key < b->key;
-    });
+    std::sort(documents.begin(), documents.end(),
+              [](const DocumentRow* a, const DocumentRow* b) { return comesBeforeByCode(*a, *b); });
 }
 
 void sortByTypeDescending(std::vector<const DocumentRow*>& documents) {
@@ -148,7 +161,8 @@ std::vector<SubgroupRow> readSubgroups(Catalog& catalog, std::string_view sql, c
     return rows;
 }
 
-DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const std::vector<com::Variant>& params) {
+DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const std::vector<com::Variant>& params,
+                                  DocumentOrder order) {
     DocumentsBySubgroup documents;
     dao::Recordset rs = catalog.query(sql, params);
     const dao::Field id = rs.Fields("ID"), idSub = rs.Fields("ID_SUB"), codigo = rs.Fields("codigo"),
@@ -163,6 +177,9 @@ DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const 
                                         textOf(descricao.Value()), textOf(nome.Value()), textOf(caminho.Value()),
                                         textOf(type), kindOf(type)});
     }
+    if (order == DocumentOrder::ByCode)
+        for (auto& [subgroup, list] : documents)
+            std::sort(list.begin(), list.end(), comesBeforeByCode);
     return documents;
 }
 

@@ -100,11 +100,11 @@ std::string GroupSearch::searchDescInSets(const std::string& words) {
         });
     if (subgroups.empty())
         return {};
-    const DocumentsBySubgroup documents = readDocuments(
-        m_context.catalog,
-        "SELECT a.* FROM arquivos a, diretorios d, subdiretorios s WHERE a.ID_SUB = s.ID AND "
-        "d.id = s.id_dir AND (d.descricao like ? or s.descricao like ?) ORDER BY a.ID_SUB, a.codigo, a.ID",
-        {pattern, pattern});
+    const DocumentsBySubgroup documents =
+        readDocuments(m_context.catalog,
+                      "SELECT a.* FROM arquivos a, diretorios d, subdiretorios s WHERE a.ID_SUB = s.ID AND "
+                      "d.id = s.id_dir AND (d.descricao like ? or s.descricao like ?)",
+                      {pattern, pattern}, DocumentOrder::ByCode);
 
     // Room for the whole list at once: a list of every subgroup runs to megabytes, and growing it
     // step by step would copy it again and again.

@@ -5,6 +5,7 @@
 #include <viewer/servicesearch.h>
 #include <viewer/text.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace qelm::viewer {
@@ -139,10 +140,8 @@ std::string ServiceSearch::subgroupsByCode(const std::string& pattern) {
             groupLines.emplace(*key, fieldText(groups, "codigo") + " - " + fieldText(groups, "descricao") + "</a><br>");
     groups.Close();
     const DocumentsBySubgroup documents =
-        readDocuments(catalog,
-                      "SELECT a.* FROM arquivos a, subdiretorios s WHERE a.ID_SUB = s.ID AND s.codigo LIKE ? "
-                      "ORDER BY a.ID_SUB, a.codigo, a.ID",
-                      {pattern});
+        readDocuments(catalog, "SELECT a.* FROM arquivos a, subdiretorios s WHERE a.ID_SUB = s.ID AND s.codigo LIKE ?",
+                      {pattern}, DocumentOrder::ByCode);
 
     std::string list;
     for (const SubgroupRow& subgroup : subgroups) {
@@ -164,15 +163,19 @@ std::string ServiceSearch::groupsByCode(const std::string& pattern) {
     for (SubgroupRow& row : readSubgroups(catalog,
                                           std::string("SELECT s.*, ") + kFirstPriceColumn +
                                               " FROM subdiretorios s, diretorios d WHERE s.ID_DIR = d.ID AND "
-                                              "d.codigo LIKE ? ORDER BY s.ID_DIR, s.ID",
+                                              "d.codigo LIKE ?",
                                           {pattern}))
         if (row.groupKey)
             subgroupsByGroup[*row.groupKey].push_back(std::move(row));
+    // Each group's subgroups as its own statement lists them, in the order they were added.
+    for (auto& [group, subgroups] : subgroupsByGroup)
+        std::sort(subgroups.begin(), subgroups.end(),
+                  [](const SubgroupRow& a, const SubgroupRow& b) { return a.key < b.key; });
     const DocumentsBySubgroup documents =
         readDocuments(catalog,
                       "SELECT a.* FROM arquivos a, subdiretorios s, diretorios d WHERE a.ID_SUB = s.ID AND "
-                      "s.ID_DIR = d.ID AND d.codigo LIKE ? ORDER BY a.ID_SUB, a.codigo, a.ID",
-                      {pattern});
+                      "s.ID_DIR = d.ID AND d.codigo LIKE ?",
+                      {pattern}, DocumentOrder::ByCode);
 
     std::string list;
     dao::Recordset groups =

@@ -9,6 +9,7 @@
 
 #include <qelmcat/catalogue.h>
 #include <qelmcat/samplebuilder.h>
+#include <qelmcat/schema.h>
 
 #include <gtest/gtest.h>
 
@@ -233,13 +234,26 @@ TEST_F(AwkwardCatalogue, TreeMatchesTheReference) {
     expectSameTree();
 }
 
+const std::vector<SearchCase> kAwkwardSearches = {
+    {"01", ""},   {"0101", ""},   {"0102", ""}, {"0199", ""},       {"0198", ""},      {"0a", ""},
+    {"0A02", ""}, {"X", ""},      {"MP", ""},   {"mp01", ""},       {"01*", ""},       {"0*", ""},
+    {"Ç1", ""},   {"00", ""},     {"0001", ""}, {"02", ""},         {"", "serv"},      {"", "canteiro"},
+    {"", "com"},  {"", "letras"}, {"", "%C7"},  {"", "orienta%E7"}, {"", "sem+grupo"}, {"", "*"},
+};
+
 TEST_F(AwkwardCatalogue, SearchesMatchTheReference) {
-    expectSameSearches({
-        {"01", ""},   {"0101", ""},   {"0102", ""}, {"0199", ""},       {"0198", ""},      {"0a", ""},
-        {"0A02", ""}, {"X", ""},      {"MP", ""},   {"mp01", ""},       {"01*", ""},       {"0*", ""},
-        {"Ç1", ""},   {"00", ""},     {"0001", ""}, {"02", ""},         {"", "serv"},      {"", "canteiro"},
-        {"", "com"},  {"", "letras"}, {"", "%C7"},  {"", "orienta%E7"}, {"", "sem+grupo"}, {"", "*"},
-    });
+    expectSameSearches(kAwkwardSearches);
+}
+
+// The search indexes change the engine's plans, not the results.
+TEST_F(AwkwardCatalogue, TreeAndSearchesMatchTheReferenceWithTheSearchIndexes) {
+    std::string_view statements = qelmcat::searchIndexesSql();
+    for (std::size_t end = statements.find(';'); end != std::string_view::npos; end = statements.find(';')) {
+        exec(statements.substr(0, end), {});
+        statements.remove_prefix(end + 1);
+    }
+    expectSameTree();
+    expectSameSearches(kAwkwardSearches);
 }
 
 // Without the first subgroup row the statements read no subgroup at all:

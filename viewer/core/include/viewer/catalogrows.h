@@ -75,9 +75,17 @@ struct DocumentRow {
 
 using DocumentsBySubgroup = std::unordered_map<std::int64_t, std::vector<DocumentRow>>;
 
-// Reads documents (rows of arquivos) and groups them by ID_SUB, each list in
-// the statement's order.
-DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const std::vector<com::Variant>& params = {});
+enum class DocumentOrder {
+    AsRead, // the statement's order
+    ByCode, // as "ORDER BY codigo ASC" gives them, rows that sort alike in key order
+};
+
+// Reads documents (rows of arquivos) and groups them by ID_SUB. A statement
+// that picks a few subgroups' documents is best left without ORDER BY (the
+// engine might otherwise walk every document in order) and its lists sorted
+// here, ByCode.
+DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const std::vector<com::Variant>& params = {},
+                                  DocumentOrder order = DocumentOrder::AsRead);
 
 // Documents in the order "ORDER BY codigo ASC" gives them (Null first, rows
 // that sort alike in key order), and in the order of "ORDER BY tipo DESC".
