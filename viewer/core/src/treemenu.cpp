@@ -1,4 +1,4 @@
-#include "nodekeyindex.h"
+#include <viewer/nodekeyindex.h>
 
 #include <viewer/catalog.h>
 #include <viewer/text.h>

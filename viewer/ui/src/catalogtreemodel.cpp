@@ -1,30 +1,28 @@
 #include <viewerui/catalogtreemodel.h>
 #include <viewerui/treeroles.h>
 
-#include <unordered_map>
-
 namespace qelm::viewerui {
 
 CatalogTreeModel::CatalogTreeModel(const TreePictures& pictures, QObject* parent)
-    : QAbstractItemModel(parent), m_pictures(pictures) {}
+    : QAbstractItemModel(parent), m_pictures(pictures), m_keys(m_nodes) {}
 
 void CatalogTreeModel::setNodes(std::vector<viewer::TreeNode> nodes) {
     beginResetModel();
-    m_items.clear();
+    m_nodes = std::move(nodes);
+    m_items.assign(m_nodes.size(), Item{});
     m_roots.clear();
-    std::unordered_map<std::string, int> byKey;
-    m_items.reserve(nodes.size());
-    for (viewer::TreeNode& node : nodes) {
-        const int at = static_cast<int>(m_items.size());
-        auto parent = node.parentKey.empty() ? byKey.end() : byKey.find(node.parentKey);
-        Item item;
-        item.node = std::move(node);
-        std::vector<int>& siblings = parent == byKey.end() ? m_roots : m_items[parent->second].children;
-        item.parent = parent == byKey.end() ? kNoParent : parent->second;
+    m_keys.clear(m_nodes.size());
+    for (std::size_t at = 0; at < m_nodes.size(); ++at) {
+        const viewer::TreeNode& node = m_nodes[at];
+        const std::size_t parent = node.parentKey.empty() ? viewer::NodeKeyIndex::npos : m_keys.find(node.parentKey);
+        std::vector<int>& siblings = parent == viewer::NodeKeyIndex::npos ? m_roots : m_items[parent].children;
+        Item& item = m_items[at];
+        item.parent = parent == viewer::NodeKeyIndex::npos ? kNoParent : static_cast<int>(parent);
         item.row = static_cast<int>(siblings.size());
-        siblings.push_back(at);
-        byKey.emplace(item.node.key, at);
-        m_items.push_back(std::move(item));
+        siblings.push_back(static_cast<int>(at));
+        // A key used twice names its first node.
+        if (!m_keys.contains(node.key))
+            m_keys.add(at);
     }
     m_changing = true;
     endResetModel();
@@ -32,15 +30,15 @@ void CatalogTreeModel::setNodes(std::vector<viewer::TreeNode> nodes) {
 }
 
 QModelIndex CatalogTreeModel::indexOfKey(const QString& key) {
-    const std::string wanted = key.toStdString();
-    return firstIndexWhere([&wanted](const viewer::TreeNode& node) { return node.key == wanted; });
+    const std::size_t at = m_keys.find(key.toStdString());
+    return at == viewer::NodeKeyIndex::npos ? QModelIndex() : reach(static_cast<int>(at));
 }
 
 QModelIndex CatalogTreeModel::firstIndexWhere(const std::function<bool(const viewer::TreeNode&)>& matches) {
     if (!matches)
         return {};
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (matches(m_items[i].node))
+        if (matches(m_nodes[i]))
             return reach(static_cast<int>(i));
     return {};
 }
@@ -130,7 +128,7 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
     const Item* item = itemOf(index);
     if (!item)
         return {};
-    const viewer::TreeNode& node = item->node;
+    const viewer::TreeNode& node = m_nodes[index.internalId()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

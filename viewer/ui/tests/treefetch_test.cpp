@@ -123,3 +123,19 @@ TEST(CatalogTreeFetching, ExpandingInTheViewFetchesThatNodeOnly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CatalogTreeFetching, AKeyUsedTwiceNamesItsFirstNode) {
+    TreePictures pictures;
+    CatalogTreeModel model(pictures);
+    model.setNodes({{"", "vol1", "Primeiro", 1, 1, "", true},
+                    {"", "vol1", "Segundo", 1, 1, "", true},
+                    {"vol1", "vol11", "Filho", 2, 3, "", false}});
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.indexOfKey(QStringLiteral("vol1")).data(Qt::DisplayRole).toString(), QStringLiteral("Primeiro"));
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 1);
+    EXPECT_EQ(model.rowCount(model.index(1, 0)), 0);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <viewerui/treepictures.h>
 
+#include <viewer/nodekeyindex.h>
 #include <viewer/treenode.h>
 
 #include <QAbstractItemModel>
@@ -44,8 +45,8 @@ public:
 private:
     static constexpr int kNoParent = -1;
 
+    // Where each node (at the same position of m_nodes) stands in the tree.
     struct Item {
-        viewer::TreeNode node;
         int parent = kNoParent;
         int row = 0;
         std::vector<int> children;
@@ -59,7 +60,9 @@ private:
     QModelIndex reach(int item);
 
     const TreePictures& m_pictures;
+    std::vector<viewer::TreeNode> m_nodes;
     std::vector<Item> m_items;
+    viewer::NodeKeyIndex m_keys; // the first node of each key
     std::vector<int> m_roots;
     bool m_changing = false; // a reset or an insertion is being announced
 };
