@@ -173,9 +173,12 @@ DocumentsBySubgroup readDocuments(Catalog& catalog, std::string_view sql, const 
         if (!subgroup)
             continue;
         const com::Variant key = id.Value(), code = codigo.Value(), type = tipo.Value();
-        documents[*subgroup].push_back({textOf(key), joinKey(key).value_or(0), code.isNull(), textOf(code),
-                                        textOf(descricao.Value()), textOf(nome.Value()), textOf(caminho.Value()),
-                                        textOf(type), kindOf(type)});
+        std::vector<DocumentRow>& list = documents[*subgroup];
+        // A subgroup has a handful of documents: room for them at once rather than growing step by step.
+        if (list.empty())
+            list.reserve(8);
+        list.push_back({textOf(key), joinKey(key).value_or(0), code.isNull(), textOf(code), textOf(descricao.Value()),
+                        textOf(nome.Value()), textOf(caminho.Value()), textOf(type), kindOf(type)});
     }
     if (order == DocumentOrder::ByCode)
         for (auto& [subgroup, list] : documents)

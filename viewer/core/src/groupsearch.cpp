@@ -35,6 +35,12 @@ com::Variant keyValue(const std::string& id) {
     return id;
 }
 
+std::size_t subgroupCount(Catalog& catalog) {
+    dao::Recordset rows = catalog.query("SELECT count(*) AS total FROM subdiretorios");
+    std::optional<double> total = fieldNumber(rows, "total");
+    return total ? static_cast<std::size_t>(*total) : 0;
+}
+
 const char* iconOf(const std::string& type) {
     if (type == "CM")
         return "page_cm.gif";
@@ -100,11 +106,15 @@ std::string GroupSearch::searchDescInSets(const std::string& words) {
         });
     if (subgroups.empty())
         return {};
+    // Words that match most subgroups (a word of every name): reading every document once costs
+    // less than matching the words against each subgroup a second time.
+    const bool most = 2 * subgroups.size() >= subgroupCount(m_context.catalog);
     const DocumentsBySubgroup documents =
-        readDocuments(m_context.catalog,
-                      "SELECT a.* FROM arquivos a, diretorios d, subdiretorios s WHERE a.ID_SUB = s.ID AND "
-                      "d.id = s.id_dir AND (d.descricao like ? or s.descricao like ?)",
-                      {pattern, pattern}, DocumentOrder::ByCode);
+        most ? readDocuments(m_context.catalog, "SELECT * FROM arquivos", {}, DocumentOrder::ByCode)
+             : readDocuments(m_context.catalog,
+                             "SELECT a.* FROM arquivos a, diretorios d, subdiretorios s WHERE a.ID_SUB = s.ID AND "
+                             "d.id = s.id_dir AND (d.descricao like ? or s.descricao like ?)",
+                             {pattern, pattern}, DocumentOrder::ByCode);
 
     // Room for the whole list at once: a list of every subgroup runs to megabytes, and growing it
     // step by step would copy it again and again.
