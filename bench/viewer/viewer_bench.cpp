@@ -1,6 +1,9 @@
 // The viewer's page generators and tree build on the sample catalogue made by
-// "qelmcat sample DIR --scale 100", each beside the same statements run by
-// SQLite alone. Prints each time, the ratio generator/SQLite and the goal.
+// "qelmcat sample DIR --scale 100" (document rows at scale): each in the
+// set-based form the viewer uses, beside the statement-by-statement reference
+// and beside the set-based form's statements run by SQLite alone. Prints CPU
+// and real time of each, the ratio reference/set-based, the page's size and
+// the goal.
 //
 //   viewer_bench [--catalogue=FILE] [benchmark flags]
 //   QELM_BENCH_CATALOGUE=FILE viewer_bench
@@ -16,6 +19,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,9 +52,11 @@ private:
 struct Case {
     std::string name;
     double goalMs;
-    std::function<void(ViewerCore&)> run;
+    std::function<std::string(ViewerCore&)> run; // returns the page file's path (empty for the tree)
     std::vector<RecordedQuery> queries;
     std::size_t script = 0;
+    std::uintmax_t pageBytes = 0;
+    std::size_t referenceStatements = 0;
 };
 
 std::string catalogueFrom(int& argc, char** argv) {
@@ -114,25 +120,27 @@ std::vector<Case> cases(sqlite3* db) {
     auto sm = [](std::string code, std::string words) {
         return [code, words](ViewerCore& core) {
             std::string c = code, w = words;
-            core.SearchSM(c, w, "");
+            return core.SearchSM(c, w, "");
         };
     };
     auto mt = [](std::string words, std::string choice) {
         return [words, choice](ViewerCore& core) {
             std::string w = words;
-            core.SearchMT("", w, choice);
+            return core.SearchMT("", w, choice);
         };
     };
     return {
         {"price page " + largestPrefix + "00",
          20,
-         [=](ViewerCore& core) { core.CreateQueryAndShowTP(largestPrefix + "00"); },
+         [=](ViewerCore& core) { return core.CreateQueryAndShowTP(largestPrefix + "00"); },
          {}},
-        {"materials level 0", 20, [](ViewerCore& core) { core.CreateQueryAndShowTM("M000000000", "0"); }, {}},
-        {"materials level 1", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level1, "1"); }, {}},
-        {"materials level 2", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level2, "2"); }, {}},
-        {"materials level 3", 20, [=](ViewerCore& core) { core.CreateQueryAndShowTM(level3, "3"); }, {}},
+        {"materials level 0", 20, [](ViewerCore& core) { return core.CreateQueryAndShowTM("M000000000", "0"); }, {}},
+        {"materials level 1", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level1, "1"); }, {}},
+        {"materials level 2", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level2, "2"); }, {}},
+        {"materials level 3", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level3, "3"); }, {}},
         {"code search 01", 20, sm("01", ""), {}},
+        {"code search 0104 (one subgroup)", 20, sm("0104", ""), {}},
+        {"search page", 20, [](ViewerCore& core) { return core.CreateSearchPage(); }, {}},
         // Common words of the sample: "concreto" names a tenth of the subgroups, "cimento" a fortieth
         // of the materials; "s%E9rie" and "ref." are in nearly every one, the worst case.
         {"word search concreto", 20, sm("", "concreto"), {}},
@@ -141,7 +149,20 @@ std::vector<Case> cases(sqlite3* db) {
         {"materials search cimento preco", 20, mt("cimento", "preco"), {}},
         {"materials search ref. grupo (every row)", 20, mt("ref.", "grupo"), {}},
         {"materials search ref. preco (every row)", 20, mt("ref.", "preco"), {}},
-        {"tree", 200, [](ViewerCore& core) { benchmark::DoNotOptimize(core.initTreeMenu()); }, {}},
+        {"materials search code M0101 preco",
+         20,
+         [](ViewerCore& core) {
+             std::string w;
+             return core.SearchMT("M0101", w, "preco");
+         },
+         {}},
+        {"tree",
+         100,
+         [](ViewerCore& core) {
+             benchmark::DoNotOptimize(core.initTreeMenu());
+             return std::string();
+         },
+         {}},
     };
 }
 
@@ -180,14 +201,33 @@ int main(int argc, char** argv) {
         sqlite3_close(db);
         SqliteReplay replay(catalogue);
 
+        using qelm::viewer::QueryForm;
         for (Case& c : all) {
+            core.setQueryForm(QueryForm::ByStatement);
+            std::size_t referenceStatements = 0;
+            core.catalog().setQueryObserver(
+                [&referenceStatements](std::string_view, const std::vector<qelm::com::Variant>&) {
+                    ++referenceStatements;
+                });
+            c.run(core);
+            c.referenceStatements = referenceStatements;
+            core.setQueryForm(QueryForm::SetBased);
             core.catalog().setQueryObserver([&c](std::string_view sql, const std::vector<qelm::com::Variant>& params) {
                 c.queries.push_back({std::string(sql), params});
             });
-            c.run(core);
+            const std::string page = c.run(core);
             core.catalog().setQueryObserver(nullptr);
+            std::error_code error;
+            c.pageBytes = page.empty() ? 0 : fs::file_size(page, error);
             c.script = replay.prepare(c.queries);
-            std::cerr << c.name << ": " << c.queries.size() << " statements, " << replay.run(c.script) << " rows\n";
+            std::cerr << c.name << ": " << c.referenceStatements << " statements by statement, " << c.queries.size()
+                      << " in sets, " << replay.run(c.script) << " rows\n";
+            benchmark::RegisterBenchmark(("reference/" + c.name).c_str(), [&core, &c](benchmark::State& state) {
+                core.setQueryForm(QueryForm::ByStatement);
+                for (auto _ : state)
+                    c.run(core);
+                core.setQueryForm(QueryForm::SetBased);
+            })->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("viewer/" + c.name).c_str(), [&core, &c](benchmark::State& state) {
                 for (auto _ : state)
                     c.run(core);
@@ -204,15 +244,24 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
 
         // The machine may be shared: CPU time is the steadier measure, real time what a user waits.
-        std::printf("\n%-42s %21s %21s %13s %8s\n", "", "viewer ms", "sqlite ms", "viewer/sqlite", "goal ms");
-        std::printf("%-42s %10s %10s %10s %10s %6s %6s\n", "generator", "real", "cpu", "real", "cpu", "real", "cpu");
+        // "reference" is the statement-by-statement form, "sets" the set-based form the viewer uses.
+        std::printf("\n%-42s %19s %19s %9s %9s %9s %10s %8s\n", "", "reference ms", "sets ms", "sqlite ms", "ref/sets",
+                    "sets/sql", "page", "goal ms");
+        std::printf("%-42s %9s %9s %9s %9s %9s %9s %9s %10s\n", "generator", "real", "cpu", "real", "cpu", "cpu", "cpu",
+                    "cpu", "bytes");
         for (const Case& c : all) {
             auto real = [&](const char* series) { return collector.millis[series + c.name]; };
             auto cpu = [&](const char* series) { return collector.cpuMillis[series + c.name]; };
             auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-            std::printf("%-42s %10.3f %10.3f %10.3f %10.3f %6.2f %6.2f %8.0f%s\n", c.name.c_str(), real("viewer/"),
-                        cpu("viewer/"), real("sqlite/"), cpu("sqlite/"), ratio(real("viewer/"), real("sqlite/")),
-                        ratio(cpu("viewer/"), cpu("sqlite/")), c.goalMs, real("viewer/") > c.goalMs ? "  over" : "");
+            // Goals hold for pages under 1 MB (and the tree); a larger page is shown for information.
+            const bool bound = c.pageBytes < 1000000;
+            std::printf("%-42s %9.3f %9.3f %9.3f %9.3f %9.3f %9.2f %9.2f %10ju %8.0f%s\n", c.name.c_str(),
+                        real("reference/"), cpu("reference/"), real("viewer/"), cpu("viewer/"), cpu("sqlite/"),
+                        ratio(cpu("reference/"), cpu("viewer/")), ratio(cpu("viewer/"), cpu("sqlite/")), c.pageBytes,
+                        c.goalMs,
+                        !bound                      ? "  (over 1 MB)"
+                        : cpu("viewer/") > c.goalMs ? "  over"
+                                                    : "");
         }
     } catch (const std::exception& error) {
         std::cerr << "viewer_bench: " << error.what() << '\n';

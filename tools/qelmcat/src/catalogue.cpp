@@ -211,6 +211,34 @@ std::size_t importCsv(const std::filesystem::path& file, std::string_view table,
     }
 }
 
+std::vector<std::string> createMissingIndexes(SqliteFile& db) {
+    std::vector<std::string> added;
+    // Each "CREATE INDEX name ON ..." statement of the schema and of the search indexes whose name the
+    // file does not hold yet.
+    const std::string statements = std::string(schemaSql()) + std::string(searchIndexesSql());
+    const std::string_view kCreate = "CREATE INDEX ";
+    for (std::size_t at = statements.find(kCreate); at != std::string::npos; at = statements.find(kCreate, at + 1)) {
+        const std::size_t nameEnd = statements.find(' ', at + kCreate.size());
+        const std::size_t end = statements.find(';', at);
+        const std::string name = statements.substr(at + kCreate.size(), nameEnd - at - kCreate.size());
+        Statement exists = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        exists.bind(1, std::string_view(name));
+        if (exists.step())
+            continue;
+        db.execute(statements.substr(at, end - at));
+        added.push_back(name);
+    }
+    return added;
+}
+
+std::vector<std::string> addMissingIndexes(const std::filesystem::path& file) {
+    WorkingCopy copy(file);
+    std::vector<std::string> added = createMissingIndexes(copy.file());
+    if (!added.empty())
+        copy.replaceCatalogue();
+    return added;
+}
+
 void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out) {
     std::string_view name = knownTable(table);
     SqliteFile db(file, SqliteFile::Mode::ReadOnly);

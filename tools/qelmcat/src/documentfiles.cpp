@@ -26,4 +26,14 @@ void DocumentFiles::write(const std::string& relative, std::string_view title, s
         throw CatalogueError("cannot write " + file.string());
 }
 
+void DocumentFiles::link(const std::string& relative, const std::string& existing) {
+    std::filesystem::path file = prepared(relative);
+    std::error_code error;
+    std::filesystem::create_hard_link(m_arvore / existing, file, error);
+    if (error)
+        std::filesystem::copy_file(m_arvore / existing, file, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        throw CatalogueError("cannot write " + file.string() + ": " + error.message());
+}
+
 } // namespace qelm::qelmcat

@@ -13,6 +13,8 @@ public:
 
     // A one-page PDF with the title.
     void write(const std::string& relative, std::string_view title, std::string_view caption);
+    // The same file under a second path: a hard link, or a copy where the disk has none.
+    void link(const std::string& relative, const std::string& existing);
 
 private:
     std::filesystem::path prepared(const std::string& relative) const;

@@ -17,6 +17,7 @@ using namespace qelm::qelmcat;
 constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat import FILE TABLE CSV\n"
                                "       qelmcat export FILE TABLE\n"
+                               "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n";
 
 class UsageError final : public std::runtime_error {
@@ -68,6 +69,13 @@ void run(const std::vector<std::string>& args) {
         std::cout.flush();
         if (!std::cout)
             throw CatalogueError("cannot write to standard output");
+    } else if (command == "upgrade") {
+        expectArguments(args, 2);
+        std::vector<std::string> added = addMissingIndexes(args[1]);
+        if (added.empty())
+            std::cout << args[1] << " has every index already\n";
+        for (const std::string& name : added)
+            std::cout << "index " << name << " added\n";
     } else if (command == "sample") {
         sample(args);
     } else {

@@ -131,6 +131,8 @@ public:
                 addGeneralGroup(m_content.generalGroups[g], static_cast<std::size_t>(copy), g);
         }
         addMaterials();
+        // Once the rows are in: the indexes a catalogue of this size needs for its searches.
+        createMissingIndexes(m_db);
         transaction.commit();
         return m_counts;
     }
@@ -199,19 +201,30 @@ private:
             std::string subCode = prefix + "00";
             std::int64_t subId = addSubgroup(groupId, subCode, sub.name, sub.materiais);
             addPriceRows(sub, prefix, index == 0 && s == 3);
-            // Copies carry no documents: thousands of folders would cost more than they show.
-            if (copy == 0)
-                addGeneralDocuments(subId, prefix, groupCode + "/" + subCode + "/", sub.name);
+            // A copy's documents are the first copy's files under its own names (hard links), so that
+            // document lists are as long as the catalogue while the CD holds each file once.
+            const std::string firstPrefix = generalGroupCode(index) + "0" + std::to_string(s + 1);
+            addGeneralDocuments(subId, prefix, groupCode + "/" + subCode + "/", sub.name,
+                                copy == 0 ? std::string() : generalGroupCode(index) + "/" + firstPrefix + "00/",
+                                firstPrefix);
             ++m_subgroupOrdinal;
         }
     }
 
+    // firstFolder empty: the documents' files are written; otherwise they are linked to the
+    // files of the same documents in firstFolder, whose codes carry firstPrefix.
     void addGeneralDocuments(std::int64_t subgroup, const std::string& prefix, const std::string& folder,
-                             std::string_view name) {
-        for (const Document& doc : generalDocuments(m_subgroupOrdinal, prefix, name)) {
+                             std::string_view name, const std::string& firstFolder, const std::string& firstPrefix) {
+        const std::vector<Document> firsts = generalDocuments(m_subgroupOrdinal, firstPrefix, name);
+        const std::vector<Document> documents = generalDocuments(m_subgroupOrdinal, prefix, name);
+        for (std::size_t d = 0; d < documents.size(); ++d) {
+            const Document& doc = documents[d];
             std::string nome = text::asciiLowerCase(doc.code) + ".pdf";
             addDocument(subgroup, doc, folder, nome);
-            m_files.write(folder + nome, doc.title, kCaption);
+            if (firstFolder.empty())
+                m_files.write(folder + nome, doc.title, kCaption);
+            else
+                m_files.link(folder + nome, firstFolder + text::asciiLowerCase(firsts[d].code) + ".pdf");
         }
     }
 

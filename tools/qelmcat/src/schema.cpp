@@ -21,6 +21,11 @@ ColumnKind kindOf(std::string_view declared) {
 
 } // namespace
 
+std::string_view searchIndexesSql() {
+    return "CREATE INDEX subdiretorios_id_dir_codigo ON subdiretorios (ID_DIR, codigo);\n"
+           "CREATE INDEX tabela_materiais_codigo_material ON tabela_materiais (codigo, material);\n";
+}
+
 std::optional<std::string_view> findTableName(std::string_view name) {
     for (std::string_view table : kTableNames)
         if (text::equalsIgnoringAsciiCase(table, name))

@@ -101,8 +101,8 @@ TEST_F(QelmcatSample, ScaleTwoDoublesGroupsSubgroupsPricesAndMaterials) {
     EXPECT_EQ(two.generalSubgroups, 2 * one.generalSubgroups);
     EXPECT_EQ(two.priceRows, 2 * one.priceRows);
     EXPECT_EQ(two.materialItems, 2 * one.materialItems);
-    // The sections' own groups, the documents and the materials' group rows stay as they are.
-    EXPECT_EQ(two.generalDocuments, one.generalDocuments);
+    EXPECT_EQ(two.generalDocuments, 2 * one.generalDocuments);
+    // The sections' own groups and the materials' group rows stay as they are.
     EXPECT_EQ(two.sectionGroups, one.sectionGroups);
     EXPECT_EQ(two.materialGroups, one.materialGroups);
 }

@@ -52,7 +52,10 @@ com::Variant fieldValue(const dao::Recordset& rows, std::string_view name) {
 }
 
 std::optional<double> fieldNumber(const dao::Recordset& rows, std::string_view name) {
-    com::Variant value = rows.Fields(name).Value();
+    return numberOf(rows.Fields(name).Value());
+}
+
+std::optional<double> numberOf(const com::Variant& value) {
     if (value.isNull() || value.isEmpty())
         return std::nullopt;
     try {

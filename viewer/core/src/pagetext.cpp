@@ -14,6 +14,14 @@ PageText& PageText::piece(std::string_view text) {
     return *this;
 }
 
+PageText& PageText::piece(std::string&& text) {
+    if (text.size() <= m_text.size())
+        return piece(std::string_view(text));
+    text.insert(0, m_text);
+    m_text = std::move(text);
+    return *this;
+}
+
 PageText& PageText::lines(std::initializer_list<std::string_view> texts) {
     for (std::string_view text : texts)
         line(text);

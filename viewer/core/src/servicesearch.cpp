@@ -5,6 +5,9 @@
 #include <viewer/servicesearch.h>
 #include <viewer/text.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace qelm::viewer {
 
 namespace {
@@ -73,6 +76,14 @@ std::string ServiceSearch::SearchCode(std::string& code) {
     if (sub == "00" || (!sub.empty() && sub[0] != '0'))
         sub.clear();
 
+    if (m_form == QueryForm::SetBased) {
+        std::string list = !sub.empty()     ? subgroupsByCode(group + sub + "*")
+                           : !group.empty() ? groupsByCode(group + "*")
+                                            : std::string();
+        list += "</p>";
+        return list;
+    }
+
     std::string list;
     if (!sub.empty()) {
         dao::Recordset subgroups =
@@ -102,6 +113,83 @@ std::string ServiceSearch::SearchCode(std::string& code) {
         groups.Close();
     }
     return list + "</p>";
+}
+
+void ServiceSearch::appendSubgroupEntry(std::string& list, const SubgroupRow& subgroup,
+                                        const DocumentsBySubgroup& documents) const {
+    list.append(kSubgroupIndent).append(subgroup.codigo).append(" - ").append(subgroup.descricao).append("</b><br>");
+    m_groups.appendSubgroupEntries(list, subgroup, documents);
+}
+
+// The subgroups whose code matches, each under its group's line: the
+// subgroups, their groups and their documents in one statement each.
+std::string ServiceSearch::subgroupsByCode(const std::string& pattern) {
+    Catalog& catalog = m_context.catalog;
+    std::vector<SubgroupRow> subgroups =
+        readSubgroups(catalog,
+                      std::string("SELECT s.*, ") + kFirstPriceColumn +
+                          " FROM subdiretorios s WHERE s.codigo LIKE ? ORDER BY s.codigo ASC",
+                      {pattern});
+    if (subgroups.empty())
+        return {};
+    std::unordered_map<std::int64_t, std::string> groupLines;
+    dao::Recordset groups = catalog.query(
+        "SELECT * FROM diretorios WHERE ID IN (SELECT s.ID_DIR FROM subdiretorios s WHERE s.codigo LIKE ?)", {pattern});
+    for (; !groups.Eof(); groups.MoveNext())
+        if (std::optional<std::int64_t> key = joinKey(fieldValue(groups, "ID")))
+            groupLines.emplace(*key, fieldText(groups, "codigo") + " - " + fieldText(groups, "descricao") + "</a><br>");
+    groups.Close();
+    const DocumentsBySubgroup documents =
+        readDocuments(catalog, "SELECT a.* FROM arquivos a, subdiretorios s WHERE a.ID_SUB = s.ID AND s.codigo LIKE ?",
+                      {pattern}, DocumentOrder::ByCode);
+
+    std::string list;
+    for (const SubgroupRow& subgroup : subgroups) {
+        list += "<p>";
+        // A subgroup whose group is missing is listed without a group line.
+        auto line = subgroup.groupKey ? groupLines.find(*subgroup.groupKey) : groupLines.end();
+        if (line != groupLines.end())
+            list += line->second;
+        appendSubgroupEntry(list, subgroup, documents);
+    }
+    return list;
+}
+
+// The groups whose code matches, each with all its subgroups (in the order
+// they were added), their subgroups and documents in one statement each.
+std::string ServiceSearch::groupsByCode(const std::string& pattern) {
+    Catalog& catalog = m_context.catalog;
+    std::unordered_map<std::int64_t, std::vector<SubgroupRow>> subgroupsByGroup;
+    for (SubgroupRow& row : readSubgroups(catalog,
+                                          std::string("SELECT s.*, ") + kFirstPriceColumn +
+                                              " FROM subdiretorios s, diretorios d WHERE s.ID_DIR = d.ID AND "
+                                              "d.codigo LIKE ?",
+                                          {pattern}))
+        if (row.groupKey)
+            subgroupsByGroup[*row.groupKey].push_back(std::move(row));
+    // Each group's subgroups as its own statement lists them, in the order they were added.
+    for (auto& [group, subgroups] : subgroupsByGroup)
+        std::sort(subgroups.begin(), subgroups.end(),
+                  [](const SubgroupRow& a, const SubgroupRow& b) { return a.key < b.key; });
+    const DocumentsBySubgroup documents =
+        readDocuments(catalog,
+                      "SELECT a.* FROM arquivos a, subdiretorios s, diretorios d WHERE a.ID_SUB = s.ID AND "
+                      "s.ID_DIR = d.ID AND d.codigo LIKE ?",
+                      {pattern}, DocumentOrder::ByCode);
+
+    std::string list;
+    dao::Recordset groups =
+        catalog.query("SELECT * FROM diretorios WHERE codigo LIKE ? ORDER BY codigo ASC", {pattern});
+    for (; !groups.Eof(); groups.MoveNext()) {
+        list += "<p>" + fieldText(groups, "codigo") + " - " + fieldText(groups, "descricao") + "</a><br>";
+        std::optional<std::int64_t> key = joinKey(fieldValue(groups, "ID"));
+        auto found = key ? subgroupsByGroup.find(*key) : subgroupsByGroup.end();
+        if (found == subgroupsByGroup.end())
+            continue;
+        for (const SubgroupRow& subgroup : found->second)
+            appendSubgroupEntry(list, subgroup, documents);
+    }
+    return list;
 }
 
 } // namespace qelm::viewer

@@ -1,5 +1,6 @@
 #include <viewer/treeclick.h>
 #include <viewer/treemenu.h>
+#include <viewer/treemenubystatement.h>
 #include <viewer/viewercore.h>
 
 namespace qelm::viewer {
@@ -28,7 +29,15 @@ std::string ViewerCore::SearchSM(std::string& cCodeSearch, std::string& cDescSea
 }
 
 std::vector<TreeNode> ViewerCore::initTreeMenu() {
+    if (m_form == QueryForm::ByStatement)
+        return TreeMenuByStatement(m_context).initTreeMenu();
     return TreeMenu(m_context).initTreeMenu();
+}
+
+void ViewerCore::setQueryForm(QueryForm form) {
+    m_form = form;
+    m_serviceSearch.setQueryForm(form);
+    m_groups.setQueryForm(form);
 }
 
 void ViewerCore::nodeClick(const std::string& tag, Navigator& navigator) {

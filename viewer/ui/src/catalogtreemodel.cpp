@@ -1,46 +1,61 @@
 #include <viewerui/catalogtreemodel.h>
 #include <viewerui/treeroles.h>
 
-#include <unordered_map>
-
 namespace qelm::viewerui {
 
 CatalogTreeModel::CatalogTreeModel(const TreePictures& pictures, QObject* parent)
-    : QAbstractItemModel(parent), m_pictures(pictures) {}
+    : QAbstractItemModel(parent), m_pictures(pictures), m_keys(m_nodes) {}
 
-void CatalogTreeModel::setNodes(const std::vector<viewer::TreeNode>& nodes) {
+void CatalogTreeModel::setNodes(std::vector<viewer::TreeNode> nodes) {
     beginResetModel();
-    m_items.clear();
+    m_nodes = std::move(nodes);
+    m_items.assign(m_nodes.size(), Item{});
     m_roots.clear();
-    std::unordered_map<std::string, int> byKey;
-    m_items.reserve(nodes.size());
-    for (const viewer::TreeNode& node : nodes) {
-        const int at = static_cast<int>(m_items.size());
-        Item item;
-        item.node = node;
-        auto parent = node.parentKey.empty() ? byKey.end() : byKey.find(node.parentKey);
-        std::vector<int>& siblings = parent == byKey.end() ? m_roots : m_items[parent->second].children;
-        item.parent = parent == byKey.end() ? kNoParent : parent->second;
+    m_keys.clear(m_nodes.size());
+    for (std::size_t at = 0; at < m_nodes.size(); ++at) {
+        const viewer::TreeNode& node = m_nodes[at];
+        const std::size_t parent = node.parentKey.empty() ? viewer::NodeKeyIndex::npos : m_keys.find(node.parentKey);
+        std::vector<int>& siblings = parent == viewer::NodeKeyIndex::npos ? m_roots : m_items[parent].children;
+        Item& item = m_items[at];
+        item.parent = parent == viewer::NodeKeyIndex::npos ? kNoParent : static_cast<int>(parent);
         item.row = static_cast<int>(siblings.size());
-        siblings.push_back(at);
-        byKey.emplace(node.key, at);
-        m_items.push_back(std::move(item));
+        siblings.push_back(static_cast<int>(at));
+        // A key used twice names its first node.
+        if (!m_keys.contains(node.key))
+            m_keys.add(at);
     }
+    m_changing = true;
     endResetModel();
+    m_changing = false;
 }
 
-QModelIndex CatalogTreeModel::indexOfKey(const QString& key) const {
-    const std::string wanted = key.toStdString();
-    return firstIndexWhere([&wanted](const viewer::TreeNode& node) { return node.key == wanted; });
+QModelIndex CatalogTreeModel::indexOfKey(const QString& key) {
+    const std::size_t at = m_keys.find(key.toStdString());
+    return at == viewer::NodeKeyIndex::npos ? QModelIndex() : reach(static_cast<int>(at));
 }
 
-QModelIndex CatalogTreeModel::firstIndexWhere(const std::function<bool(const viewer::TreeNode&)>& matches) const {
+QModelIndex CatalogTreeModel::firstIndexWhere(const std::function<bool(const viewer::TreeNode&)>& matches) {
     if (!matches)
         return {};
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        if (matches(m_items[i].node))
-            return createIndex(m_items[i].row, 0, static_cast<quintptr>(i));
+        if (matches(m_nodes[i]))
+            return reach(static_cast<int>(i));
     return {};
+}
+
+QModelIndex CatalogTreeModel::indexOfItem(int item) const {
+    return createIndex(m_items[item].row, 0, static_cast<quintptr>(item));
+}
+
+QModelIndex CatalogTreeModel::reach(int item) {
+    std::vector<int> chain;
+    for (int at = m_items[item].parent; at != kNoParent; at = m_items[at].parent)
+        chain.push_back(at);
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at)
+        fetchMore(indexOfItem(*at));
+    const QModelIndex index = indexOfItem(item);
+    fetchMore(index);
+    return index;
 }
 
 const CatalogTreeModel::Item* CatalogTreeModel::itemOf(const QModelIndex& index) const {
@@ -49,9 +64,38 @@ const CatalogTreeModel::Item* CatalogTreeModel::itemOf(const QModelIndex& index)
     return &m_items[index.internalId()];
 }
 
+// The rows under parent: the roots, a fetched node's children, or none yet.
 const std::vector<int>& CatalogTreeModel::childrenOf(const QModelIndex& parent) const {
+    static const std::vector<int> kNotYet;
     const Item* item = itemOf(parent);
-    return item ? item->children : m_roots;
+    if (!item)
+        return m_roots;
+    return item->fetched ? item->children : kNotYet;
+}
+
+bool CatalogTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    const Item* item = itemOf(parent);
+    return item ? !item->children.empty() : !m_roots.empty();
+}
+
+// Never while a change is being announced: whoever reacts to it (a view, a
+// model tester) asks again once it is done, and changes do not nest.
+bool CatalogTreeModel::canFetchMore(const QModelIndex& parent) const {
+    const Item* item = itemOf(parent);
+    return !m_changing && item && !item->fetched && !item->children.empty();
+}
+
+void CatalogTreeModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    Item& item = m_items[parent.internalId()];
+    m_changing = true;
+    beginInsertRows(parent, 0, static_cast<int>(item.children.size()) - 1);
+    item.fetched = true;
+    endInsertRows();
+    m_changing = false;
 }
 
 QModelIndex CatalogTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -84,7 +128,7 @@ QVariant CatalogTreeModel::data(const QModelIndex& index, int role) const {
     const Item* item = itemOf(index);
     if (!item)
         return {};
-    const viewer::TreeNode& node = item->node;
+    const viewer::TreeNode& node = m_nodes[index.internalId()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

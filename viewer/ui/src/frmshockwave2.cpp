@@ -193,11 +193,14 @@ void frmShockwave2::basSearch() {
 }
 
 void frmShockwave2::initTreeMenu() {
-    const std::vector<viewer::TreeNode> nodes = m_core->initTreeMenu();
-    m_model->setNodes(nodes);
+    std::vector<viewer::TreeNode> nodes = m_core->initTreeMenu();
+    std::vector<QString> expanded;
     for (const viewer::TreeNode& node : nodes)
         if (node.expanded)
-            m_tree->expand(m_model->indexOfKey(QString::fromStdString(node.key)));
+            expanded.push_back(QString::fromStdString(node.key));
+    m_model->setNodes(std::move(nodes));
+    for (const QString& key : expanded)
+        m_tree->expand(m_model->indexOfKey(key));
 }
 
 void frmShockwave2::SizeControls(float& X) {

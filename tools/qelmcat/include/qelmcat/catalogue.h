@@ -3,9 +3,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelm::qelmcat {
+
+class SqliteFile;
 
 // The catalogue file's operations. Each throws CatalogueError with a message for the user.
 
@@ -23,6 +27,12 @@ std::size_t importCsv(const std::filesystem::path& file, std::string_view table,
 // Writes the table as CSV: a header of all its columns, then every row in storage order,
 // records ending in LF. Null is an empty cell, a floating-point number the shortest text
 // that reads back to the same value, so that importing the output gives the same table.
+// Adds the indexes of the schema and the search indexes that the catalogue
+// lacks (a file made by an older qelmcat, or by hand), on a copy that replaces
+// it once all are made. Returns the names of the indexes added.
+std::vector<std::string> addMissingIndexes(const std::filesystem::path& file);
+// The same on an open catalogue (in the caller's transaction).
+std::vector<std::string> createMissingIndexes(SqliteFile& db);
 void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out);
 
 } // namespace qelm::qelmcat

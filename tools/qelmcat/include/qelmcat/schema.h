@@ -12,6 +12,8 @@ class SqliteFile;
 
 // The catalogue's tables and indexes, as the content team's documentation shows them.
 std::string_view schemaSql();
+// The indexes a large catalogue needs besides, made once its rows are in (see docs/catalogue.md).
+std::string_view searchIndexesSql();
 
 // The five tables, in the order the schema creates them.
 inline constexpr std::array<std::string_view, 5> kTableNames = {"diretorios", "subdiretorios", "arquivos",

@@ -61,5 +61,7 @@ bool fieldIsNull(const dao::Recordset& rows, std::string_view name);
 com::Variant fieldValue(const dao::Recordset& rows, std::string_view name);
 // The numeric value of a column; nullopt for Null, empty or non-numeric text.
 std::optional<double> fieldNumber(const dao::Recordset& rows, std::string_view name);
+// The same for a value already read.
+std::optional<double> numberOf(const com::Variant& value);
 
 } // namespace qelm::viewer

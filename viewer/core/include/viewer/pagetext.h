@@ -13,6 +13,11 @@ class PageText final {
 public:
     PageText& line(std::string_view text = {});
     PageText& piece(std::string_view text);
+    // The same for a piece that may be far longer than the text so far (a
+    // list of megabytes): the text so far is put in front of it instead.
+    PageText& piece(std::string&& text);
+    PageText& piece(const char* text) { return piece(std::string_view(text)); }
+    PageText& piece(const std::string& text) { return piece(std::string_view(text)); }
     PageText& lines(std::initializer_list<std::string_view> texts);
 
     const std::string& str() const { return m_text; }

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <viewer/catalogrows.h>
 #include <viewer/pagecontext.h>
 #include <viewer/treenode.h>
 
 #include <com/variant.h>
 
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace qelm::viewer {
+
+class NodeKeyIndex;
 
 // Builds the tree menu from the catalogue: four sections under the roots
 // "vol1" (procedures), "vol2" (price documents), "vol3" (the general groups
@@ -21,9 +28,16 @@ namespace qelm::viewer {
 // further subgroup of section 1 beside "vol11". The general groups get a root
 // "vol3" of their own when there is no "ET" group. A key already in use gets
 // ":2", ":3", ... so that every node can be added.
+//
+// It reads the catalogue in sets: the groups of each section, every subgroup
+// with the first row of its price list, and every document, in few statements
+// ordered by the engine and grouped here by subgroup; each list of documents
+// is then put in the order its section shows (the orders of the engine's
+// collation, ties in key order).
 class TreeMenu final {
 public:
-    explicit TreeMenu(const PageContext& context) : m_context(context) {}
+    explicit TreeMenu(const PageContext& context);
+    ~TreeMenu();
 
     // The nodes in the order they are added; throws the engine's error when a query fails.
     std::vector<TreeNode> initTreeMenu();
@@ -32,33 +46,38 @@ public:
     static constexpr const char* kGeneralRootText = "Especificações Técnicas";
 
 private:
-    struct Row {
-        com::Variant id;
+    struct Group {
+        std::optional<std::int64_t> key;
         std::string codigo;
         std::string descricao;
-        bool materiais = false;
     };
+    using SubgroupsByGroup = std::unordered_map<std::int64_t, std::vector<SubgroupRow>>;
 
-    std::vector<Row> groups(const char* sql);
-    std::vector<Row> subgroups(const Row& group);
-    std::string documentPath(const Row& group, const Row& subgroup, const std::string& nome) const;
+    std::vector<Group> groups(const char* sql);
+    const std::vector<SubgroupRow>& subgroupsOf(const Group& group) const;
+    std::string documentPath(const Group& group, const SubgroupRow& subgroup, const std::string& nome) const;
     // Adds a node and returns the key it got.
     std::string add(const std::string& parent, const std::string& key, const std::string& text, int image,
                     int selectedImage, const std::string& tag = {});
     void expand(const std::string& key);
 
     void section1();
-    void section1Subgroup(const std::string& parent, const std::string& key, const Row& group, const Row& subgroup);
+    void section1Subgroup(const std::string& parent, const std::string& key, const Group& group,
+                          const SubgroupRow& subgroup);
     void section2();
-    void section2Subgroup(const std::string& parent, const Row& group, const Row& subgroup);
+    void section2Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup);
     void section3();
-    void section3Subgroup(const std::string& parent, const Row& group, const Row& subgroup, int n);
+    void section3Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n);
     void section4();
-    void section4Subgroup(const std::string& parent, const Row& group, const Row& subgroup, int n);
+    void section4Subgroup(const std::string& parent, const Group& group, const SubgroupRow& subgroup, int n);
+    // The subgroup's documents of the kinds given, in key order.
+    std::vector<const DocumentRow*> documents(const SubgroupRow& subgroup, std::initializer_list<DocumentKind> kinds);
 
     const PageContext& m_context;
+    SubgroupsByGroup m_subgroups;
+    DocumentsBySubgroup m_documents;
     std::vector<TreeNode> m_nodes;
-    std::unordered_set<std::string> m_keys;
+    std::unique_ptr<NodeKeyIndex> m_keys;
 };
 
 } // namespace qelm::viewer
