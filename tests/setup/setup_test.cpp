@@ -541,7 +541,9 @@ TEST_P(SetupFailingInstallerTest, IsReportedNotTakenForDone) {
     EXPECT_EQ(result.exitCode, kExitFailed) << result.errors;
     const std::string report = std::string(kReaderQuestion) + kFailure +
                                "o instalador do leitor de PDF não terminou a instalação.\n(" +
-                               cd("utils/ar500ptb").string() + " " + c.ending + ")\nO programa não foi iniciado. Corrija o que está indicado acima e execute o setup de novo; se o problema continuar, contate o departamento responsável.\n";
+                               cd("utils/ar500ptb").string() + " " + c.ending +
+                               ")\nO programa não foi iniciado. Corrija o que está indicado acima e execute o setup de "
+                               "novo; se o problema continuar, contate o departamento responsável.\n";
     EXPECT_EQ(result.errors, report);
     EXPECT_FALSE(fs::exists(system("dbqelmcd.swd")));
     EXPECT_TRUE(viewerStarts().empty());
