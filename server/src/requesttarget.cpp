@@ -64,12 +64,14 @@ std::optional<std::string> percentDecode(std::string_view text) {
     return out;
 }
 
-std::string percentEncodePath(std::string_view path) {
+namespace {
+
+std::string percentEncode(std::string_view text, bool keepSlash) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(path.size());
-    for (unsigned char c : path) {
-        if (isUnreserved(c) || c == '/') {
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (isUnreserved(c) || (keepSlash && c == '/')) {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -78,6 +80,16 @@ std::string percentEncodePath(std::string_view path) {
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string percentEncodePath(std::string_view path) {
+    return percentEncode(path, true);
+}
+
+std::string percentEncodeComponent(std::string_view text) {
+    return percentEncode(text, false);
 }
 
 } // namespace qelm::server

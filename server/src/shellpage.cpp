@@ -1,4 +1,5 @@
 #include <server/htmltext.h>
+#include <server/requesttarget.h>
 #include <server/shellpage.h>
 
 #include <text/lettercase.h>
@@ -81,20 +82,7 @@ void appendText(std::string& out, const viewer::TreeNode& node) {
 ShellPage::ShellPage(const TreeIndex& tree, std::string title) : m_tree(tree), m_title(std::move(title)) {}
 
 std::string ShellPage::clickAddress(std::string_view key) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out(kClickPrefix);
-    for (unsigned char c : key) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kDigits[c >> 4];
-            out += kDigits[c & 0xF];
-        }
-    }
-    return out;
+    return std::string(kClickPrefix) + percentEncodeComponent(key);
 }
 
 std::string ShellPage::render(std::size_t open) const {

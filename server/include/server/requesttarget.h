@@ -32,4 +32,8 @@ std::optional<std::string> percentDecode(std::string_view text);
 // a file path of the catalogue (blanks, accented letters) as an address.
 std::string percentEncodePath(std::string_view path);
 
+// One piece of an address (a query value, a tree key): every byte outside the
+// unreserved characters written as "%XX", "/" included.
+std::string percentEncodeComponent(std::string_view text);
+
 } // namespace qelm::server
