@@ -4,8 +4,9 @@
 #include <viewerui/treeroles.h>
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
 #include <QImage>
+
+#include "widgetapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@ namespace {
 
 using namespace qelm::viewerui;
 using qelm::viewer::TreeNode;
-
-class GuiEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "viewer_ui_tree_test";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_application;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 std::vector<TreeNode> sampleNodes() {
     return {

@@ -6,9 +6,10 @@
 #include <viewerui/treeroles.h>
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
 #include <QSignalSpy>
 #include <QTreeView>
+
+#include "widgetapplication.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@ namespace {
 
 using namespace qelm::viewerui;
 using qelm::viewer::TreeNode;
-
-class GuiEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "viewer_ui_treefetch_test";
-        static char* argv[] = {name, nullptr};
-        m_application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_application.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_application;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // Two roots; under the second, groups with subgroups with documents, four levels deep.
 std::vector<TreeNode> deepNodes() {
