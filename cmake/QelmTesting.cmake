@@ -3,6 +3,10 @@
 # offscreen and unattended, and finds the build tree in QELM_BUILD_DIR; each
 # test sets its own QELM_ROOT. The target unit_tests builds every unit test
 # (and what they depend on) and nothing else, for the sanitizer build.
+# Unit test programs are not part of `all`: the test command runs them only in
+# the sanitizer build, so its plain build compiles the programs, the
+# end-to-end tests and the benchmarks, not a second copy of every unit test.
+# The dev build preset asks for both targets.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 enable_testing()
@@ -58,6 +62,7 @@ function(qelm_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     if(T_LABEL STREQUAL "unit")
         add_dependencies(unit_tests ${T_NAME})
+        set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qelm::testsupport GTest::gtest GTest::gtest_main)
     target_compile_options(${T_NAME} PRIVATE ${QELM_TEST_COMPILE_OPTIONS})

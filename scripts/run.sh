@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$(nproc)"
+cmake --build build --target all -j "$(nproc)"
 
 cd_dir=$PWD/build/cd
 reg=$PWD/build/tools/reg/reg

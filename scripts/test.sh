@@ -9,11 +9,13 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 # The sanitizer build holds only the unit tests and what they link; the plain
-# build holds everything, benchmarks included, so that they keep compiling.
+# build holds the programs, the end-to-end tests and the benchmarks (target
+# `all`), so that the benchmarks keep compiling; its unit tests are not built
+# a second time.
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
+cmake --build build --target all -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
