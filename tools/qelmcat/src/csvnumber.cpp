@@ -88,7 +88,8 @@ Form formOf(std::string_view cell) {
     if (point == std::string_view::npos)
         return allDigits(mantissa) ? Form::Plain : Form::Invalid;
     const std::string_view before = mantissa.substr(0, point), after = mantissa.substr(point + 1);
-    if ((before.empty() || allDigits(before)) && (after.empty() || allDigits(after)) && !(before.empty() && after.empty()))
+    if ((before.empty() || allDigits(before)) && (after.empty() || allDigits(after)) &&
+        !(before.empty() && after.empty()))
         return Form::PointDecimal;
     return Form::Invalid;
 }
@@ -156,8 +157,8 @@ std::string NumberColumn::ambiguity(std::string_view cell) const {
     if (formOf(cell) != Form::Ambiguous || !(m_commaEvidence && m_pointEvidence))
         return {};
     const std::string s(cell);
-    return "the column writes numbers both with decimal commas and with decimal points, so \"" + s +
-           "\" could be " + normalised(cell, Form::Ambiguous, true) + " or " + s;
+    return "the column writes numbers both with decimal commas and with decimal points, so \"" + s + "\" could be " +
+           normalised(cell, Form::Ambiguous, true) + " or " + s;
 }
 
 } // namespace qelm::qelmcat

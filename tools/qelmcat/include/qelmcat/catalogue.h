@@ -22,10 +22,10 @@ void createCatalogue(const std::filesystem::path& file);
 // (any order, without regard to case), in the forms spreadsheets write: cells separated by
 // ',' or ';' (found from the header line), UTF-8 with or without byte order mark or else
 // Windows-1252, numbers with a decimal point or a decimal comma and thousands points (see
-// csvnumber.h). An empty cell is Null in a number column and the empty text in a text column. All rows or none: the first row that does not fit stops the
-// import with its line number. The rows go into a copy of the catalogue that replaces it
-// only when all are in, so a failure (a full disk too) leaves the catalogue file as it was.
-// Returns the number of rows added.
+// csvnumber.h). An empty cell is Null in a number column and the empty text in a text column. All rows or none: the
+// first row that does not fit stops the import with its line number. The rows go into a copy of the catalogue that
+// replaces it only when all are in, so a failure (a full disk too) leaves the catalogue file as it was. Returns the
+// number of rows added.
 std::size_t importCsv(const std::filesystem::path& file, std::string_view table, const std::filesystem::path& csv);
 
 // Adds the indexes of the schema and the search indexes that the catalogue
