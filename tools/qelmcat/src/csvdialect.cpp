@@ -33,6 +33,14 @@ std::size_t firstBadUtf8Byte(std::string_view text) {
     return at;
 }
 
+// Whether the text holds a character of UTF-8 written in more than one byte.
+bool holdsUtf8BeyondAscii(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (text::sequenceLength(text, at) > 1)
+            return true;
+    return false;
+}
+
 bool undefinedInWindows1252(unsigned char byte) {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }
@@ -55,8 +63,15 @@ std::string csvTextAsUtf8(std::string_view bytes) {
                                  hexByte(static_cast<unsigned char>(text[bad])) + " is not UTF-8");
         return std::string(text);
     }
-    if (text::isWellFormedUtf8(bytes))
+    const std::size_t bad = firstBadUtf8Byte(bytes);
+    if (bad == bytes.size())
         return std::string(bytes);
+    // UTF-8 accents beside a byte that is not UTF-8: read as Windows-1252, every accent of the
+    // file would turn into two wrong letters.
+    if (holdsUtf8BeyondAscii(bytes))
+        throw CatalogueError("line " + std::to_string(lineAt(bytes, bad)) + ": byte " +
+                             hexByte(static_cast<unsigned char>(bytes[bad])) +
+                             " is not UTF-8, but the file holds UTF-8 text elsewhere: save it in one encoding");
     const auto undefined = std::find_if(bytes.begin(), bytes.end(),
                                         [](char c) { return undefinedInWindows1252(static_cast<unsigned char>(c)); });
     if (undefined != bytes.end()) {

@@ -137,6 +137,10 @@ const std::vector<RefusedCase> kRefused = {
      "\xEF\xBB\xBF"
      "codigo,descricao\n01,a\n02,Funda\xE7\xE3o\n",
      {"line 3:", "byte order mark", "0xE7"}},
+    {"UTF-8 accents beside a Windows-1252 byte",
+     "diretorios",
+     "codigo;descricao\n01;Fundação\n02;Funda\xE7\xE3o\n",
+     {"line 3: byte 0xE7 is not UTF-8", "one encoding"}},
     {"a byte Windows-1252 leaves undefined",
      "diretorios",
      "codigo;descricao\n01;Funda\xE7\xE3o\n02;\x9D\n",

@@ -1,5 +1,6 @@
 #include <viewer/moneytext.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
