@@ -157,7 +157,7 @@ std::string NumberColumn::ambiguity(std::string_view cell) const {
     if (formOf(cell) != Form::Ambiguous || !(m_commaEvidence && m_pointEvidence))
         return {};
     const std::string s(cell);
-    return "the column writes numbers both with decimal commas and with decimal points, so \"" + s + "\" could be " +
+    return "writes numbers both with decimal commas and with decimal points, so \"" + s + "\" could be " +
            normalised(cell, Form::Ambiguous, true) + " or " + s;
 }
 

@@ -33,7 +33,8 @@ public:
     [[nodiscard]] std::optional<double> real(std::string_view cell) const;
     // A cell as a whole number (digits, maybe with thousands points); nullopt otherwise.
     [[nodiscard]] std::optional<std::int64_t> whole(std::string_view cell) const;
-    // Why an ambiguous cell of this column cannot be read; empty when every such cell can.
+    // Why the cell, ambiguous in a column that writes both decimal marks, cannot be read
+    // ("writes numbers both with ..."); empty for any other cell.
     [[nodiscard]] std::string ambiguity(std::string_view cell) const;
 
 private:
