@@ -1,6 +1,8 @@
 #include <qelmcat/catalogue.h>
 
 #include <qelmcat/csv.h>
+#include <qelmcat/csvdialect.h>
+#include <qelmcat/csvnumber.h>
 #include <qelmcat/error.h>
 #include <qelmcat/schema.h>
 #include <qelmcat/sqlitefile.h>
@@ -9,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -58,22 +61,6 @@ std::string shown(std::string_view cell) {
     return "\"" + std::string(cell.substr(0, kLongest)) + (cell.size() > kLongest ? "...\"" : "\"");
 }
 
-std::optional<std::int64_t> wholeNumber(std::string_view cell) {
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    if (ec != std::errc() || end != cell.data() + cell.size())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> realNumber(std::string_view cell) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    if (ec != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The table's columns in the order the header names them.
 std::vector<Column> headerColumns(const CsvRecord& header, const std::vector<Column>& columns, std::string_view table) {
     std::vector<Column> result;
@@ -92,7 +79,34 @@ std::vector<Column> headerColumns(const CsvRecord& header, const std::vector<Col
     return result;
 }
 
-void bindCell(Statement& insert, int index, const Column& column, const std::string& cell, std::size_t line) {
+// The reading of each number column of the file (none for a text column).
+std::vector<std::optional<NumberColumn>> numberColumns(const std::vector<Column>& columns,
+                                                       const std::vector<CsvRecord>& records, char separator) {
+    std::vector<std::optional<NumberColumn>> readings;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].kind == ColumnKind::Text) {
+            readings.emplace_back();
+            continue;
+        }
+        std::vector<std::string_view> cells;
+        for (std::size_t r = 1; r < records.size(); ++r)
+            if (c < records[r].cells.size())
+                cells.push_back(records[r].cells[c]);
+        readings.emplace_back(NumberColumn(cells, separator));
+    }
+    return readings;
+}
+
+[[noreturn]] void refuseCell(const Column& column, const NumberColumn& numbers, const std::string& cell,
+                             std::size_t line, const char* wanted) {
+    std::string why = numbers.ambiguity(cell);
+    if (why.empty())
+        why = std::string("needs ") + wanted + ", not " + shown(cell);
+    throw CatalogueError("line " + std::to_string(line) + ": column " + column.name + " " + why);
+}
+
+void bindCell(Statement& insert, int index, const Column& column, const std::optional<NumberColumn>& numbers,
+              const std::string& cell, std::size_t line) {
     if (column.kind == ColumnKind::Text) {
         insert.bind(index, std::string_view(cell));
         return;
@@ -102,19 +116,17 @@ void bindCell(Statement& insert, int index, const Column& column, const std::str
         return;
     }
     if (column.kind == ColumnKind::Integer) {
-        if (auto value = wholeNumber(cell)) {
+        if (auto value = numbers->whole(cell)) {
             insert.bind(index, *value);
             return;
         }
-        throw CatalogueError("line " + std::to_string(line) + ": column " + column.name +
-                             " needs a whole number, not " + shown(cell));
+        refuseCell(column, *numbers, cell, line, "a whole number");
     }
-    if (auto value = realNumber(cell)) {
+    if (auto value = numbers->real(cell)) {
         insert.bind(index, *value);
         return;
     }
-    throw CatalogueError("line " + std::to_string(line) + ": column " + column.name +
-                         " needs a number (digits, decimal point), not " + shown(cell));
+    refuseCell(column, *numbers, cell, line, "a number (such as 45.20, 45,20 or 1.234,50)");
 }
 
 std::string insertStatement(std::string_view table, const std::vector<Column>& columns) {
@@ -128,15 +140,16 @@ std::string insertStatement(std::string_view table, const std::vector<Column>& c
 }
 
 std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector<Column>& tableColumns,
-                       const std::vector<CsvRecord>& records) {
+                       const std::vector<CsvRecord>& records, char separator) {
     std::vector<Column> columns = headerColumns(records.front(), tableColumns, table);
+    const std::vector<std::optional<NumberColumn>> numbers = numberColumns(columns, records, separator);
     Transaction transaction(db);
     Statement insert = db.prepare(insertStatement(table, columns));
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         expectHeaderWidth(record, columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c)
-            bindCell(insert, static_cast<int>(c + 1), columns[c], record.cells[c], record.line);
+            bindCell(insert, static_cast<int>(c + 1), columns[c], numbers[c], record.cells[c], record.line);
         try {
             insert.run();
         } catch (const CatalogueError&) {
@@ -149,22 +162,27 @@ std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector
     return records.size() - 1;
 }
 
-std::string numberText(double value) {
+// The shortest text that reads back as the same number, with the form's decimal mark.
+std::string numberText(double value, CsvForm form) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    std::string text(buffer, end);
+    if (form == CsvForm::Planilha)
+        std::replace(text.begin(), text.end(), '.', ',');
+    return text;
 }
 
-std::string cellText(const Statement& rows, int column) {
+std::string cellText(const Statement& rows, int column, CsvForm form) {
     switch (rows.columnType(column)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
         return std::to_string(rows.integer(column));
     case SQLITE_FLOAT:
-        return numberText(rows.real(column));
+        return numberText(rows.real(column), form);
     default:
-        return csvCell(rows.text(column));
+        // A spreadsheet told to keep quoted cells as text keeps codes such as 010101 whole.
+        return form == CsvForm::Planilha ? quotedCsvCell(rows.text(column)) : csvCell(rows.text(column));
     }
 }
 
@@ -192,7 +210,7 @@ void createCatalogue(const std::filesystem::path& file) {
 
 std::size_t importCsv(const std::filesystem::path& file, std::string_view table, const std::filesystem::path& csv) {
     std::string_view name = knownTable(table);
-    std::string text = readFile(csv);
+    std::string bytes = readFile(csv);
     std::unique_ptr<WorkingCopy> copy;
     try {
         copy = std::make_unique<WorkingCopy>(file);
@@ -202,8 +220,10 @@ std::size_t importCsv(const std::filesystem::path& file, std::string_view table,
     try {
         SqliteFile& db = copy->file();
         std::vector<Column> columns = tableColumns(db, name);
-        std::vector<CsvRecord> records = parseCsvWithHeader(text);
-        std::size_t rows = insertRows(db, name, columns, records);
+        const std::string text = csvTextAsUtf8(bytes);
+        const char separator = headerSeparator(text);
+        std::vector<CsvRecord> records = parseCsvWithHeader(text, separator);
+        std::size_t rows = insertRows(db, name, columns, records, separator);
         copy->replaceCatalogue();
         return rows;
     } catch (const CatalogueError& error) {
@@ -239,27 +259,34 @@ std::vector<std::string> addMissingIndexes(const std::filesystem::path& file) {
     return added;
 }
 
-void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out) {
+void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out, CsvForm form) {
     std::string_view name = knownTable(table);
     SqliteFile db(file, SqliteFile::Mode::ReadOnly);
     std::vector<Column> columns = tableColumns(db, name);
+    const bool planilha = form == CsvForm::Planilha;
+    const char separator = planilha ? ';' : ',';
+    const char* lineEnd = planilha ? "\r\n" : "\n";
     std::string header;
     std::string select;
     for (const Column& column : columns) {
-        header += (header.empty() ? "" : ",") + csvCell(column.name);
+        if (!header.empty())
+            header += separator;
+        header += csvCell(column.name);
         select += (select.empty() ? "" : ", ") + quotedName(column.name);
     }
-    out << header << '\n';
+    if (planilha)
+        out << "\xEF\xBB\xBF";
+    out << header << lineEnd;
     Statement rows = db.prepare("SELECT " + select + " FROM " + quotedName(name) + " ORDER BY rowid");
     std::string line;
     while (rows.step()) {
         line.clear();
         for (int c = 0; c < rows.columnCount(); ++c) {
             if (c > 0)
-                line += ',';
-            line += cellText(rows, c);
+                line += separator;
+            line += cellText(rows, c, form);
         }
-        out << line << '\n';
+        out << line << lineEnd;
     }
     if (!out)
         throw CatalogueError("cannot write the CSV output");

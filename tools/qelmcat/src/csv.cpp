@@ -9,7 +9,7 @@ namespace {
 
 class CsvParser final {
 public:
-    explicit CsvParser(std::string_view text) : m_text(text) {
+    CsvParser(std::string_view text, char separator) : m_text(text), m_separator(separator) {
         if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
             m_pos = 3;
     }
@@ -32,7 +32,7 @@ private:
             if (m_pos >= m_text.size())
                 return rec;
             char c = m_text[m_pos++];
-            if (c == ',')
+            if (c == m_separator)
                 continue;
             endLine(c);
             return rec;
@@ -50,7 +50,8 @@ private:
         if (m_pos < m_text.size() && m_text[m_pos] == '"')
             return quotedCell(recordLine);
         std::size_t start = m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\r' && m_text[m_pos] != '\n') {
+        while (m_pos < m_text.size() && m_text[m_pos] != m_separator && m_text[m_pos] != '\r' &&
+               m_text[m_pos] != '\n') {
             if (m_text[m_pos] == '"')
                 fail(m_line, "a quote inside a cell that does not start with a quote");
             ++m_pos;
@@ -71,7 +72,8 @@ private:
                     ++m_pos;
                     continue;
                 }
-                if (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\r' && m_text[m_pos] != '\n')
+                if (m_pos < m_text.size() && m_text[m_pos] != m_separator && m_text[m_pos] != '\r' &&
+                    m_text[m_pos] != '\n')
                     fail(m_line, "text after the closing quote of a cell");
                 return value;
             }
@@ -86,18 +88,19 @@ private:
     }
 
     std::string_view m_text;
+    char m_separator;
     std::size_t m_pos = 0;
     std::size_t m_line = 1;
 };
 
 } // namespace
 
-std::vector<CsvRecord> parseCsv(std::string_view text) {
-    return CsvParser(text).records();
+std::vector<CsvRecord> parseCsv(std::string_view text, char separator) {
+    return CsvParser(text, separator).records();
 }
 
-std::vector<CsvRecord> parseCsvWithHeader(std::string_view text) {
-    std::vector<CsvRecord> records = parseCsv(text);
+std::vector<CsvRecord> parseCsvWithHeader(std::string_view text, char separator) {
+    std::vector<CsvRecord> records = parseCsv(text, separator);
     if (records.empty())
         throw CatalogueError("line 1: no header line (the CSV file is empty)");
     return records;
@@ -112,6 +115,10 @@ void expectHeaderWidth(const CsvRecord& record, std::size_t headerCells) {
 std::string csvCell(std::string_view value) {
     if (value.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(value);
+    return quotedCsvCell(value);
+}
+
+std::string quotedCsvCell(std::string_view value) {
     std::string quoted = "\"";
     for (char c : value) {
         if (c == '"')

@@ -16,7 +16,7 @@ using namespace qelm::qelmcat;
 
 constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat import FILE TABLE CSV\n"
-                               "       qelmcat export FILE TABLE\n"
+                               "       qelmcat export FILE TABLE [--planilha]\n"
                                "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n";
 
@@ -54,6 +54,16 @@ void sample(const std::vector<std::string>& args) {
               << counts.materials << " materials\n";
 }
 
+// export FILE TABLE, and --planilha for the form a spreadsheet in Portuguese opens.
+CsvForm exportForm(const std::vector<std::string>& args) {
+    if (args.size() == 4 && args[3] == "--planilha")
+        return CsvForm::Planilha;
+    if (args.size() == 4)
+        throw UsageError("unknown option " + args[3]);
+    expectArguments(args, 3);
+    return CsvForm::Plain;
+}
+
 void run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "create") {
@@ -64,8 +74,8 @@ void run(const std::vector<std::string>& args) {
         std::size_t rows = importCsv(args[1], args[2], args[3]);
         std::cout << rows << (rows == 1 ? " row" : " rows") << " imported into " << args[2] << '\n';
     } else if (command == "export") {
-        expectArguments(args, 3);
-        exportCsv(args[1], args[2], std::cout);
+        const CsvForm form = exportForm(args);
+        exportCsv(args[1], args[2], std::cout, form);
         std::cout.flush();
         if (!std::cout)
             throw CatalogueError("cannot write to standard output");

@@ -148,7 +148,8 @@ TEST_F(QelmcatCatalogue, BadImportsChangeNothingAndSayWhy) {
     const std::vector<BadImport> cases = {
         {"text in a price column", "tabela_precos", "codigo,preco\n010101,1.5\n010102,abc\n",
          "line 3: column preco needs a number"},
-        {"decimal comma is text", "tabela_precos", "codigo,preco\n010101,\"12,50\"\n", "line 2: column preco"},
+        {"thousands commas are not read", "tabela_precos", "codigo,preco\n010101,\"1,234.50\"\n",
+         "line 2: column preco needs a number"},
         {"text in a key column", "subdiretorios", "ID,codigo\n1x,010100\n", "line 2: column ID needs a whole number"},
         {"fraction in a key column", "arquivos", "ID,codigo\n2.5,ET01\n", "line 2: column ID needs a whole number"},
         {"too many cells", "diretorios", "codigo,descricao\n01,Fundações,extra\n",
@@ -156,10 +157,10 @@ TEST_F(QelmcatCatalogue, BadImportsChangeNothingAndSayWhy) {
         {"too few cells", "diretorios", "codigo,descricao\n01,Fundações\n02\n", "line 3: 1 cells where the header"},
         {"unknown column", "diretorios", "codigo,nome\n01,x\n", "line 1: unknown column \"nome\" in table diretorios"},
         {"column named twice", "diretorios", "codigo,CODIGO\n01,02\n", "column \"CODIGO\" is named twice"},
-        {"bad UTF-8", "diretorios",
+        {"neither UTF-8 nor Windows-1252", "diretorios",
          "codigo,descricao\n01,Funda\xE7\xF5"
-         "es\n",
-         "line 2: cell 2 is not valid UTF-8"},
+         "es\n02,\x81\n",
+         "line 3: byte 0x81 is neither UTF-8 nor Windows-1252"},
         {"broken quoting", "diretorios", "codigo,descricao\n01,\"Fundações\n", "line 2: a quoted cell is not closed"},
         {"empty file", "diretorios", "\xEF\xBB\xBF", "no header line"},
         {"key used twice", "diretorios", "ID,codigo\n1,03\n", "line 2: UNIQUE constraint failed"},

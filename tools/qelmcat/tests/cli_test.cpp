@@ -57,6 +57,24 @@ TEST_F(QelmcatCli, ImportExportRoundTrip) {
     EXPECT_EQ(exported.out, table);
 }
 
+// A Portuguese spreadsheet's CSV in, the spreadsheet form out, and back in.
+TEST_F(QelmcatCli, SpreadsheetFormsInAndOut) {
+    qelmcat({"create", path("a.swd")});
+    writeFile(path("planilha.csv"), "codigo;servicos;unidade;preco\r\n010101;Demoli\xE7\xE3o;m\xB2;1.234,50\r\n");
+    ProgramRun import = qelmcat({"import", path("a.swd"), "tabela_precos", path("planilha.csv")});
+    ASSERT_EQ(import.exitCode, 0) << import.err;
+    ProgramRun planilha = qelmcat({"export", path("a.swd"), "tabela_precos", "--planilha"});
+    ASSERT_EQ(planilha.exitCode, 0) << planilha.err;
+    EXPECT_EQ(planilha.out, "\xEF\xBB\xBF"
+                            "codigo;servicos;unidade;preco\r\n\"010101\";\"Demolição\";\"m²\";1234,5\r\n");
+    writeFile(path("again.csv"), planilha.out);
+    qelmcat({"create", path("b.swd")});
+    ASSERT_EQ(qelmcat({"import", path("b.swd"), "tabela_precos", path("again.csv")}).exitCode, 0);
+    EXPECT_EQ(qelmcat({"export", path("b.swd"), "tabela_precos"}).out,
+              "codigo,servicos,unidade,preco\n010101,Demolição,m²,1234.5\n");
+    EXPECT_NE(qelmcat({"--help"}).out.find("export FILE TABLE [--planilha]"), std::string::npos);
+}
+
 struct BadCall {
     const char* why;
     std::vector<std::string> args; // "@" stands for the test folder
@@ -85,6 +103,7 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
         {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale wants a whole number from 1 to"},
         {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale wants a whole number"},
         {"unknown option", {"sample", "@/cd", "--size", "2"}, "unknown option --size"},
+        {"unknown export option", {"export", "@/c.swd", "diretorios", "--excel"}, "unknown option --excel"},
     };
     for (const BadCall& c : cases) {
         SCOPED_TRACE(c.why);

@@ -3,6 +3,7 @@
 
 #include <viewer/catalog.h>
 #include <viewer/htmlattribute.h>
+#include <viewer/moneytext.h>
 #include <viewer/text.h>
 
 namespace qelm::viewer {
@@ -191,7 +192,7 @@ void MaterialsLayouts::level3(PageText& table, dao::Recordset& rows, const std::
                 .piece("</td>   <td align=center class=claro bgcolor=#FFFFFF>")
                 .piece(fieldText(rows, "unidade"))
                 .piece("</td>   <td align=center class=claro bgcolor=#FFFFFF>")
-                .piece(fieldText(rows, "preco"))
+                .piece(priceText(fieldValue(rows, "preco")))
                 .piece("</td></tr>");
         }
     }

@@ -4,6 +4,7 @@
 #include <viewer/catalog.h>
 #include <viewer/htmlattribute.h>
 #include <viewer/materialssearch.h>
+#include <viewer/moneytext.h>
 #include <viewer/pagefile.h>
 #include <viewer/pagetext.h>
 #include <viewer/text.h>
@@ -59,7 +60,7 @@ void appendPriceRow(PageText& page, const dao::Recordset& rows) {
         .piece("</td>   <td align='center' class='claro' bgcolor='#FFFFFF'>")
         .piece(fieldText(rows, "unidade"))
         .piece("</td>   <td align='right' class='claro' bgcolor='#FFFFFF'>")
-        .piece(fieldText(rows, "preco"))
+        .piece(priceText(fieldValue(rows, "preco")))
         .piece("</td></tr>");
 }
 

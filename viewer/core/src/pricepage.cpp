@@ -1,4 +1,5 @@
 #include <viewer/catalog.h>
+#include <viewer/moneytext.h>
 #include <viewer/pagefile.h>
 #include <viewer/pagetext.h>
 #include <viewer/pricepage.h>
@@ -13,6 +14,11 @@ constexpr const char* kNbsp = "&nbsp;";
 // An empty cell would collapse in the table, so empty values show a blank.
 std::string cellText(const dao::Recordset& rows, const char* name) {
     std::string value = fieldText(rows, name);
+    return value.empty() ? kNbsp : value;
+}
+
+std::string priceCell(const dao::Recordset& rows) {
+    std::string value = priceText(fieldValue(rows, "preco"));
     return value.empty() ? kNbsp : value;
 }
 
@@ -42,7 +48,7 @@ std::string PricePage::imprime(const std::string& cCodeSearch) {
             .line("   <td align='center' class='claro' bgcolor='#FFFFFF'>" + cellText(rows, "codigo") + "</td>")
             .line("   <td class='claro' bgcolor='#FFFFFF'>" + cellText(rows, "servicos") + "</td>")
             .line("   <td align='center' class='claro' bgcolor='#FFFFFF'>" + cellText(rows, "unidade") + "</td>")
-            .line("   <td align='center' class='claro' bgcolor='#FFFFFF'>" + cellText(rows, "preco") + "</td>")
+            .line("   <td align='center' class='claro' bgcolor='#FFFFFF'>" + priceCell(rows) + "</td>")
             .line("</tr>")
             .line("<tr>")
             .line("   <td colspan='4' bgcolor='#CCCCCC' height='1'></td>")

@@ -23,7 +23,7 @@ protected:
 };
 
 // The golden pages list the rows 010101 to 010104 of the prefix 0101 under a heading of the
-// asked row: an empty text or price shows "&nbsp;", a price of 0 shows "0".
+// asked row: an empty text or price shows "&nbsp;", a price in the money form ("173,40", "0,00").
 TEST_F(ViewerPricePage, PrefixRowHeadsTheListOfTheOtherRows) {
     std::string path = core().CreateQueryAndShowTP("010100");
     EXPECT_EQ(path, page("tp.html"));
@@ -63,10 +63,38 @@ TEST_F(ViewerPricePage, ImprimeListsOnlyTheCodesPrefix) {
     std::string rows = core().imprime("0102");
     EXPECT_NE(rows.find(">010201</td>"), std::string::npos) << rows;
     EXPECT_NE(rows.find(">Placa de obra</td>"), std::string::npos) << rows;
-    EXPECT_NE(rows.find(">12.5</td>"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(">12,50</td>"), std::string::npos) << rows;
     EXPECT_EQ(rows.find("0101"), std::string::npos) << rows;
     EXPECT_EQ(rows.find(">010200</td>"), std::string::npos) << "the heading row is not listed: " << rows;
-    EXPECT_EQ(core().imprime("0103"), "");
+    EXPECT_EQ(core().imprime("0109"), "");
+}
+
+// The price column as stored, and as the page shows it.
+TEST_F(ViewerPricePage, PriceCellsShowNumbersInTheMoneyFormAndTextAsStored) {
+    const struct {
+        const char* code;
+        com::Variant stored;
+        const char* shown;
+    } cases[] = {
+        {"010301", 1234.5, "1.234,50"},
+        {"010302", 2.675, "2,68"},
+        {"010303", std::int32_t{1500000}, "1.500.000,00"},
+        {"010304", -12.5, "-12,50"},
+        {"010305", "a combinar", "a combinar"},
+        {"010306", "", "&nbsp;"},
+        {"010307", com::Variant::null(), "&nbsp;"},
+    };
+    for (const auto& c : cases)
+        price(c.code, "Serviço", "un", c.stored);
+    const std::string rows = core().imprime("0103");
+    for (const auto& c : cases) {
+        const std::string cell = std::string(">") + c.code + "</td>";
+        const std::size_t row = rows.find(cell);
+        ASSERT_NE(row, std::string::npos) << rows;
+        const std::size_t end = rows.find("</tr>", row);
+        const std::size_t price = rows.rfind("'>", end) + 2;
+        EXPECT_EQ(rows.substr(price, rows.find("</td>", price) - price), c.shown) << c.code;
+    }
 }
 
 } // namespace
