@@ -30,6 +30,7 @@ void createCatalogue(const std::filesystem::path& file, const std::vector<TestDo
             " materiais INTEGER);"
             "CREATE TABLE arquivos (ID INTEGER PRIMARY KEY, ID_SUB INTEGER, codigo TEXT, descricao TEXT,"
             " nome TEXT, caminho TEXT, tipo TEXT);"
+            "BEGIN;"
             "INSERT INTO diretorios VALUES (1, '01', 'Serviços Preliminares');"
             "INSERT INTO subdiretorios VALUES (10, 1, '010100', 'Instalação do Canteiro', 0);");
     sqlite::Statement insert;
@@ -45,6 +46,7 @@ void createCatalogue(const std::filesystem::path& file, const std::vector<TestDo
             throw std::runtime_error(db.errorText());
         insert.reset();
     }
+    run(db, "COMMIT");
 }
 
 void writeIndex(const std::filesystem::path& file, const std::vector<TestDocument>& documents) {
