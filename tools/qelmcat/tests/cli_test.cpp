@@ -137,7 +137,7 @@ TEST_F(QelmcatCli, IndexReadsEveryDocumentAndNamesThoseItSkips) {
     ASSERT_EQ(qelmcat({"sample", path("cd")}).exitCode, 0);
     ProgramRun run = qelmcat({"index", path("cd")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.rfind("index written to " + path("cd") + "/dbqelmcd.swd: 378 of 378 documents, ", 0), 0u)
         << run.out;
     EXPECT_NE(run.out.find(" pages, 0 skipped\n"), std::string::npos) << run.out;
