@@ -6,7 +6,9 @@ std::string createTablesSql(std::string_view pagesName, std::string_view titlesN
     const std::string pages(pagesName), titles(titlesName);
     // unicode61 folds case and, with remove_diacritics 2, every accent: "acao" finds "ação".
     const std::string tokenizer = "tokenize = 'unicode61 remove_diacritics 2'";
-    return "CREATE VIRTUAL TABLE " + pages + " USING fts5(titulo, texto, " + tokenizer + ", prefix = '2 3');\n" +
+    // Prefixes of two to four characters, the ones that match the most words while a word is
+    // typed, have index entries of their own instead of the merge of every word they begin.
+    return "CREATE VIRTUAL TABLE " + pages + " USING fts5(titulo, texto, " + tokenizer + ", prefix = '2 3 4');\n" +
            "INSERT INTO " + pages + " (" + pages + ", rank) VALUES ('rank', 'bm25(10.0, 1.0)');\n" +
            "CREATE VIRTUAL TABLE " + titles + " USING fts5(titulo, " + tokenizer + ");\n";
 }

@@ -26,6 +26,14 @@ inline std::int64_t pageRowId(std::int64_t documentId, int page) {
     return documentId * (std::int64_t{1} << kPageBits) + page;
 }
 
+// The document and the page of a page row (an arithmetic shift, as SQLite's >> is).
+inline std::int64_t documentOf(std::int64_t rowId) {
+    return rowId >> kPageBits;
+}
+inline int pageOf(std::int64_t rowId) {
+    return static_cast<int>(rowId & kMaxPages);
+}
+
 // The statements that create the two tables under the given names. Titles weigh ten
 // times the page text in bm25, the rank every query orders by.
 std::string createTablesSql(std::string_view pagesName, std::string_view titlesName);

@@ -105,6 +105,11 @@ void IndexWriter::commit() {
     execute("COMMIT");
     m_inTransaction = false;
     m_committed = true;
+    // The earlier index and the pieces the new one was merged from leave free pages as large
+    // as the index; the CD carries the file without them. The new index is in place already:
+    // should this fail (no room for the copy it makes, a reader holding the file), the file
+    // only stays larger.
+    m_db.execute("VACUUM");
 }
 
 } // namespace qelm::fulltext

@@ -1,5 +1,7 @@
 #include "querytranslation.h"
 
+#include <text/utf8.h>
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -70,6 +72,19 @@ std::vector<Term> splitTerms(std::string_view query) {
     return terms;
 }
 
+// Characters of the text's last word, as the tokenizer splits words (roughly: after the last
+// blank or ASCII mark).
+std::size_t lastWordLength(std::string_view text) {
+    std::size_t start = text.size();
+    while (start > 0) {
+        auto byte = static_cast<unsigned char>(text[start - 1]);
+        if (byte < 0x80 && !std::isalnum(byte))
+            break;
+        --start;
+    }
+    return text::characterCount(text.substr(start));
+}
+
 std::string ftsString(std::string_view text) {
     std::string result = "\"";
     for (char c : text) {
@@ -84,8 +99,10 @@ std::string ftsString(std::string_view text) {
 
 std::string toMatchExpression(std::string_view query, LastWord lastWord) {
     std::vector<Term> terms = splitTerms(query);
-    // As-you-type: the last word is still being written unless a blank or a closing quote ended it.
-    if (lastWord == LastWord::Prefix && !terms.empty() && terms.back().endsQuery && !terms.back().closedPhrase)
+    // As-you-type: the last word is still being written unless a blank or a closing quote ended
+    // it. A single character begins too many words to be worth a prefix yet.
+    if (lastWord == LastWord::Prefix && !terms.empty() && terms.back().endsQuery && !terms.back().closedPhrase &&
+        lastWordLength(terms.back().text) > 1)
         terms.back().prefix = true;
     std::string expression;
     for (const Term& term : terms) {

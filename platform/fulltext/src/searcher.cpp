@@ -2,9 +2,12 @@
 
 #include "indextables.h"
 #include "querytranslation.h"
+#include "rankfunction.h"
 #include "snippetparts.h"
 
 #include <algorithm>
+#include <optional>
+#include <queue>
 
 namespace qelm::fulltext {
 
@@ -13,18 +16,12 @@ namespace {
 // Words of context around the matched words in a snippet.
 constexpr int kSnippetTokens = 24;
 
-// The documents that match, one row each with its best page (the lowest bm25 rank), those
-// whose title holds every word first; the total rides on every row.
-const std::string kRankedSql = R"(
-SELECT rowid >> 20 AS documento, rowid & 1048575 AS pagina, min(rank) AS pontos,
-       (rowid >> 20) IN (SELECT rowid FROM busca_titulos WHERE busca_titulos MATCH ?1) AS no_titulo,
-       count(*) OVER () AS total
-FROM busca_paginas WHERE busca_paginas MATCH ?1
-GROUP BY documento
-ORDER BY no_titulo DESC, pontos, documento
-LIMIT ?2 OFFSET ?3)";
+// Every matching page with its rank, in rowid order: a document's pages come together.
+const std::string kPagesSql = std::string("SELECT rowid, ") + kRankFunction +
+                              "(busca_paginas) FROM busca_paginas WHERE busca_paginas MATCH ?1 ORDER BY rowid";
 
-const std::string kCountSql = "SELECT count(DISTINCT rowid >> 20) FROM busca_paginas WHERE busca_paginas MATCH ?1";
+// The documents whose title holds every word.
+const std::string kTitlesSql = "SELECT rowid FROM busca_titulos WHERE busca_titulos MATCH ?1 ORDER BY rowid";
 
 const std::string kSnippetSql = "SELECT snippet(busca_paginas, 1, char(1), char(2), '…', " +
                                 std::to_string(kSnippetTokens) +
@@ -43,8 +40,8 @@ const std::string kHasIndexSql =
 } // namespace
 
 struct Searcher::Statements {
-    sqlite::Statement ranked;
-    sqlite::Statement count;
+    sqlite::Statement pages;
+    sqlite::Statement titles;
     sqlite::Statement snippet;
     sqlite::Statement document;
 };
@@ -76,9 +73,11 @@ Searcher::Searcher(const std::filesystem::path& catalogueFile) {
     m_db.setBusyTimeout(5000);
     if (!hasIndex(m_db))
         return;
+    if (registerRankFunction(m_db.handle()) != SQLITE_OK)
+        throw sqlite::Error(m_db.file().string() + ": SQLite without full-text search (FTS5)");
     m_statements = std::make_unique<Statements>(Statements{
-        prepared(m_db, kRankedSql),
-        prepared(m_db, kCountSql),
+        prepared(m_db, kPagesSql),
+        prepared(m_db, kTitlesSql),
         prepared(m_db, kSnippetSql),
         prepared(m_db, kDocumentSql),
     });
@@ -121,11 +120,81 @@ void describe(const sqlite::Connection& db, sqlite::Statement& statement, Hit& h
     hit.subgroupName = statement.columnText(8);
 }
 
-std::int64_t countMatches(const sqlite::Connection& db, sqlite::Statement& statement, const std::string& expression) {
+// A matching document with its best page. Better: a title match, then the lower rank,
+// then the lower number (so that equal ranks keep one order).
+struct Candidate {
+    bool inTitle = false;
+    double rank = 0;
+    std::int64_t documentId = 0;
+    int page = 1;
+};
+
+bool better(const Candidate& a, const Candidate& b) {
+    if (a.inTitle != b.inTitle)
+        return a.inTitle;
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    return a.documentId < b.documentId;
+}
+
+std::vector<std::int64_t> titleMatches(const sqlite::Connection& db, sqlite::Statement& statement,
+                                       const std::string& expression) {
     sqlite::StatementRun run(&statement);
     statement.bindText(1, expression);
-    check(db, statement.step());
-    return statement.columnInt64(0);
+    std::vector<std::int64_t> documents;
+    int code;
+    while ((code = statement.step()) == SQLITE_ROW)
+        documents.push_back(statement.columnInt64(0));
+    check(db, code);
+    return documents;
+}
+
+// The best `keep` documents, best first, and how many match: one pass over the matching
+// pages, keeping each document's best page and only the best documents so far.
+std::vector<Candidate> bestDocuments(const sqlite::Connection& db, sqlite::Statement& statement,
+                                     const std::string& expression, const std::vector<std::int64_t>& inTitle,
+                                     std::size_t keep, std::int64_t& total) {
+    std::priority_queue<Candidate, std::vector<Candidate>, decltype(&better)> kept(better);
+    auto settle = [&](const Candidate& candidate) {
+        ++total;
+        if (keep == 0)
+            return;
+        if (kept.size() < keep) {
+            kept.push(candidate);
+        } else if (better(candidate, kept.top())) {
+            kept.pop();
+            kept.push(candidate);
+        }
+    };
+    sqlite::StatementRun run(&statement);
+    statement.bindText(1, expression);
+    std::optional<Candidate> current;
+    int code;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        const std::int64_t rowId = statement.columnInt64(0);
+        const double rank = statement.columnDouble(1);
+        const std::int64_t documentId = documentOf(rowId);
+        if (current && current->documentId == documentId) {
+            if (rank < current->rank) {
+                current->rank = rank;
+                current->page = pageOf(rowId);
+            }
+            continue;
+        }
+        if (current)
+            settle(*current);
+        current =
+            Candidate{std::binary_search(inTitle.begin(), inTitle.end(), documentId), rank, documentId, pageOf(rowId)};
+    }
+    check(db, code);
+    if (current)
+        settle(*current);
+    std::vector<Candidate> best;
+    best.reserve(kept.size());
+    for (; !kept.empty(); kept.pop())
+        best.push_back(kept.top());
+    std::reverse(best.begin(), best.end());
+    return best;
 }
 
 } // namespace
@@ -136,29 +205,18 @@ Results Searcher::search(std::string_view query, std::int64_t offset, int limit,
     if (!m_statements || expression.empty())
         return results;
     Statements& statements = *m_statements;
-    std::vector<std::int64_t> rowIds;
-    {
-        sqlite::StatementRun run(&statements.ranked);
-        statements.ranked.bindText(1, expression);
-        statements.ranked.bindInt64(2, std::max(limit, 0));
-        statements.ranked.bindInt64(3, std::max<std::int64_t>(offset, 0));
-        int code;
-        while ((code = statements.ranked.step()) == SQLITE_ROW) {
-            Hit hit;
-            hit.documentId = statements.ranked.columnInt64(0);
-            hit.page = static_cast<int>(statements.ranked.columnInt64(1));
-            results.total = statements.ranked.columnInt64(4);
-            rowIds.push_back(pageRowId(hit.documentId, hit.page));
-            results.hits.push_back(std::move(hit));
-        }
-        check(m_db, code);
-    }
-    // Past the last page of results no row carries the total.
-    if (results.hits.empty())
-        results.total = countMatches(m_db, statements.count, expression);
-    for (std::size_t i = 0; i < results.hits.size(); ++i) {
-        describe(m_db, statements.document, results.hits[i]);
-        results.hits[i].snippet = snippetOf(m_db, statements.snippet, expression, rowIds[i]);
+    const std::size_t skip = static_cast<std::size_t>(std::max<std::int64_t>(offset, 0));
+    const std::size_t take = static_cast<std::size_t>(std::max(limit, 0));
+    const std::vector<std::int64_t> inTitle = titleMatches(m_db, statements.titles, expression);
+    const std::vector<Candidate> best =
+        bestDocuments(m_db, statements.pages, expression, inTitle, take == 0 ? 0 : skip + take, results.total);
+    for (std::size_t i = skip; i < best.size(); ++i) {
+        Hit hit;
+        hit.documentId = best[i].documentId;
+        hit.page = best[i].page;
+        describe(m_db, statements.document, hit);
+        hit.snippet = snippetOf(m_db, statements.snippet, expression, pageRowId(hit.documentId, hit.page));
+        results.hits.push_back(std::move(hit));
     }
     return results;
 }

@@ -69,6 +69,9 @@ const std::vector<MatchCase> kMatchCases = {
     {"impermeab manta", LastWord::Prefix, {}, "not the first"},
     {"impermeab ", LastWord::Prefix, {}, "a blank ends the word being typed"},
     {"arg*", LastWord::Whole, {1, 4}, "short prefix"},
+    {"argamassa t", LastWord::Prefix, {}, "one character typed is a whole word yet"},
+    {"argamassa tr", LastWord::Prefix, {1, 4}, "two characters are a prefix"},
+    {"a*", LastWord::Whole, {1, 2, 3, 4}, "a star asks for the prefix of one character"},
     // Phrases.
     {"\"manta asfáltica\"", LastWord::Whole, {1}, "a phrase"},
     {"\"asfáltica manta\"", LastWord::Whole, {}, "a phrase keeps its order"},
