@@ -104,14 +104,16 @@ std::string toMatchExpression(std::string_view query, LastWord lastWord) {
     if (lastWord == LastWord::Prefix && !terms.empty() && terms.back().endsQuery && !terms.back().closedPhrase &&
         lastWordLength(terms.back().text) > 1)
         terms.back().prefix = true;
-    std::string expression;
+    std::vector<std::string> pieces;
     for (const Term& term : terms) {
-        if (!expression.empty())
-            expression += ' ';
-        expression += ftsString(term.text);
-        if (term.prefix)
-            expression += " *";
+        std::string piece = ftsString(term.text) + (term.prefix ? " *" : "");
+        // A word given twice asks for nothing more, and costs the search a pass over its pages.
+        if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end())
+            pieces.push_back(std::move(piece));
     }
+    std::string expression;
+    for (const std::string& piece : pieces)
+        expression += (expression.empty() ? "" : " ") + piece;
     return expression;
 }
 

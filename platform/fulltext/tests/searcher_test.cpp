@@ -68,6 +68,7 @@ const std::vector<MatchCase> kMatchCases = {
     {"manta impermeab", LastWord::Prefix, {1}, "only the last word"},
     {"impermeab manta", LastWord::Prefix, {}, "not the first"},
     {"impermeab ", LastWord::Prefix, {}, "a blank ends the word being typed"},
+    {"manta manta impermeab", LastWord::Prefix, {1}, "a repeated word changes nothing"},
     {"arg*", LastWord::Whole, {1, 4}, "short prefix"},
     {"argamassa t", LastWord::Prefix, {}, "one character typed is a whole word yet"},
     {"argamassa tr", LastWord::Prefix, {1, 4}, "two characters are a prefix"},
