@@ -1,6 +1,7 @@
 // qelmcat: makes, fills and reads catalogue files ("dbqelmcd.swd") and sample CD content.
 #include <qelmcat/catalogue.h>
 #include <qelmcat/error.h>
+#include <qelmcat/indexcommand.h>
 #include <qelmcat/samplebuilder.h>
 
 #include <charconv>
@@ -18,7 +19,8 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat import FILE TABLE CSV\n"
                                "       qelmcat export FILE TABLE\n"
                                "       qelmcat upgrade FILE\n"
-                               "       qelmcat sample DIR [--scale N]\n";
+                               "       qelmcat sample DIR [--scale N]\n"
+                               "       qelmcat index CD_DIR\n";
 
 class UsageError final : public std::runtime_error {
 public:
@@ -78,6 +80,9 @@ void run(const std::vector<std::string>& args) {
             std::cout << "index " << name << " added\n";
     } else if (command == "sample") {
         sample(args);
+    } else if (command == "index") {
+        expectArguments(args, 2);
+        indexCd(args[1], std::cout, std::cerr);
     } else {
         throw UsageError("unknown command " + command);
     }

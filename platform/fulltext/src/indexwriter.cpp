@@ -1,0 +1,110 @@
+#include <fulltext/indexwriter.h>
+
+#include "indexabletext.h"
+#include "indextables.h"
+
+namespace qelm::fulltext {
+
+namespace {
+
+constexpr std::string_view kNewPages = "busca_paginas_nova";
+constexpr std::string_view kNewTitles = "busca_titulos_nova";
+// Rows written between two commits of the new tables, so that the writer never holds
+// the file's lock for long and readers go on reading the earlier index meanwhile.
+constexpr std::int64_t kRowsPerBatch = 20000;
+
+std::string dropNewTablesSql() {
+    return "DROP TABLE IF EXISTS " + std::string(kNewPages) + "; DROP TABLE IF EXISTS " + std::string(kNewTitles) + ";";
+}
+
+} // namespace
+
+IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) {
+    if (m_db.open(catalogueFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+        throw sqlite::Error(m_db.errorText());
+    m_db.setBusyTimeout(10000);
+    execute("PRAGMA cache_size = -65536");
+    // Left behind by a writer that died on the way.
+    execute(dropNewTablesSql());
+    execute("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+    execute(createTablesSql(kNewPages, kNewTitles));
+    if (m_db.prepare("INSERT INTO " + std::string(kNewPages) + " (rowid, titulo, texto) VALUES (?, ?, ?)", m_insertPage,
+                     SQLITE_PREPARE_PERSISTENT) != SQLITE_OK ||
+        m_db.prepare("INSERT INTO " + std::string(kNewTitles) + " (rowid, titulo) VALUES (?, ?)", m_insertTitle,
+                     SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
+        throw sqlite::Error(m_db.errorText());
+}
+
+IndexWriter::~IndexWriter() {
+    if (m_committed)
+        return;
+    m_insertPage.finalize();
+    m_insertTitle.finalize();
+    if (m_inTransaction)
+        m_db.execute("ROLLBACK");
+    // Best effort: what is left is dropped by the next writer.
+    m_db.execute(dropNewTablesSql());
+}
+
+void IndexWriter::execute(std::string_view sql) {
+    if (m_db.execute(sql) != SQLITE_OK)
+        throw sqlite::Error(m_db.errorText());
+}
+
+void IndexWriter::addDocument(std::int64_t documentId, std::string_view title, const std::vector<std::string>& pages) {
+    if (documentId < -kMaxDocumentId || documentId > kMaxDocumentId)
+        throw sqlite::Error(m_db.file().string() + ": document number " + std::to_string(documentId) +
+                            " is out of the index's range");
+    const std::string indexedTitle = indexableText(title);
+    auto insert = [&](sqlite::Statement& statement) {
+        if (statement.step() != SQLITE_DONE)
+            throw sqlite::Error(m_db.errorText());
+        statement.reset();
+    };
+    m_insertTitle.bindInt64(1, documentId);
+    m_insertTitle.bindText(2, indexedTitle);
+    insert(m_insertTitle);
+    const std::size_t pageCount = std::max<std::size_t>(1, std::min<std::size_t>(pages.size(), kMaxPages));
+    for (std::size_t page = 0; page < pageCount; ++page) {
+        m_insertPage.bindInt64(1, pageRowId(documentId, static_cast<int>(page + 1)));
+        m_insertPage.bindText(2, indexedTitle);
+        m_insertPage.bindText(3, page < pages.size() ? indexableText(pages[page]) : std::string());
+        insert(m_insertPage);
+    }
+    ++m_documents;
+    m_pages += static_cast<std::int64_t>(pageCount);
+    m_rowsInBatch += static_cast<std::int64_t>(pageCount) + 1;
+    if (m_rowsInBatch >= kRowsPerBatch)
+        commitBatch();
+}
+
+void IndexWriter::commitBatch() {
+    execute("COMMIT");
+    m_inTransaction = false;
+    execute("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+    m_rowsInBatch = 0;
+}
+
+void IndexWriter::commit() {
+    const std::string pages(kPagesTable), titles(kTitlesTable);
+    const std::string newPages(kNewPages), newTitles(kNewTitles);
+    // One b-tree per table instead of many segments: fewer lookups for every query.
+    execute("INSERT INTO " + newPages + " (" + newPages + ") VALUES ('optimize')");
+    execute("INSERT INTO " + newTitles + " (" + newTitles + ") VALUES ('optimize')");
+    execute("COMMIT");
+    m_inTransaction = false;
+    m_insertPage.finalize();
+    m_insertTitle.finalize();
+    execute("BEGIN IMMEDIATE");
+    m_inTransaction = true;
+    execute("DROP TABLE IF EXISTS " + pages + "; DROP TABLE IF EXISTS " + titles + ";");
+    execute("ALTER TABLE " + newPages + " RENAME TO " + pages + "; ALTER TABLE " + newTitles + " RENAME TO " + titles +
+            ";");
+    execute("COMMIT");
+    m_inTransaction = false;
+    m_committed = true;
+}
+
+} // namespace qelm::fulltext
