@@ -16,9 +16,10 @@ std::filesystem::path DocumentFiles::prepared(const std::string& relative) const
     return file;
 }
 
-void DocumentFiles::write(const std::string& relative, std::string_view title, std::string_view caption) {
+void DocumentFiles::write(const std::string& relative, std::string_view title, std::string_view caption,
+                          const std::vector<std::vector<std::string>>& body) {
     std::filesystem::path file = prepared(relative);
-    std::string pdf = makePdf(title, caption);
+    std::string pdf = makePdf(title, caption, body);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     out.close();

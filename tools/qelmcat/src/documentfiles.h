@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelm::qelmcat {
 
@@ -11,8 +12,9 @@ class DocumentFiles final {
 public:
     explicit DocumentFiles(std::filesystem::path arvore) : m_arvore(std::move(arvore)) {}
 
-    // A one-page PDF with the title.
-    void write(const std::string& relative, std::string_view title, std::string_view caption);
+    // A PDF with the title, the caption and the paragraphs of each page of body.
+    void write(const std::string& relative, std::string_view title, std::string_view caption,
+               const std::vector<std::vector<std::string>>& body);
     // The same file under a second path: a hard link, or a copy where the disk has none.
     void link(const std::string& relative, const std::string& existing);
 

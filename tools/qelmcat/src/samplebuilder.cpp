@@ -1,5 +1,6 @@
 #include <qelmcat/samplebuilder.h>
 
+#include "documentbody.h"
 #include "documentfiles.h"
 #include "stagingfolder.h"
 
@@ -8,6 +9,8 @@
 #include <qelmcat/samplecontent.h>
 #include <qelmcat/sqlitefile.h>
 #include <text/lettercase.h>
+
+#include <set>
 
 #include <algorithm>
 #include <cctype>
@@ -131,6 +134,7 @@ public:
                 addGeneralGroup(m_content.generalGroups[g], static_cast<std::size_t>(copy), g);
         }
         addMaterials();
+        checkDocumentTexts();
         // Once the rows are in: the indexes a catalogue of this size needs for its searches.
         createMissingIndexes(m_db);
         transaction.commit();
@@ -182,7 +186,7 @@ private:
                 // A document without a code lies in its group's folder.
                 std::string folder = groupCode + "/" + (entry.code.empty() ? "" : subCode + "/");
                 addDocument(subId, doc, folder, nome);
-                m_files.write(folder + nome, doc.title, sub.name);
+                m_files.write(folder + nome, doc.title, sub.name, body(doc, groupCode, sub.name));
             }
         }
     }
@@ -204,7 +208,7 @@ private:
             // A copy's documents are the first copy's files under its own names (hard links), so that
             // document lists are as long as the catalogue while the CD holds each file once.
             const std::string firstPrefix = generalGroupCode(index) + "0" + std::to_string(s + 1);
-            addGeneralDocuments(subId, prefix, groupCode + "/" + subCode + "/", sub.name,
+            addGeneralDocuments(subId, prefix, groupCode + "/" + subCode + "/", group.code, sub.name,
                                 copy == 0 ? std::string() : generalGroupCode(index) + "/" + firstPrefix + "00/",
                                 firstPrefix);
             ++m_subgroupOrdinal;
@@ -214,7 +218,8 @@ private:
     // firstFolder empty: the documents' files are written; otherwise they are linked to the
     // files of the same documents in firstFolder, whose codes carry firstPrefix.
     void addGeneralDocuments(std::int64_t subgroup, const std::string& prefix, const std::string& folder,
-                             std::string_view name, const std::string& firstFolder, const std::string& firstPrefix) {
+                             const std::string& bodyGroup, std::string_view name, const std::string& firstFolder,
+                             const std::string& firstPrefix) {
         const std::vector<Document> firsts = generalDocuments(m_subgroupOrdinal, firstPrefix, name);
         const std::vector<Document> documents = generalDocuments(m_subgroupOrdinal, prefix, name);
         for (std::size_t d = 0; d < documents.size(); ++d) {
@@ -222,10 +227,24 @@ private:
             std::string nome = text::asciiLowerCase(doc.code) + ".pdf";
             addDocument(subgroup, doc, folder, nome);
             if (firstFolder.empty())
-                m_files.write(folder + nome, doc.title, kCaption);
+                m_files.write(folder + nome, doc.title, kCaption, body(doc, bodyGroup, name));
             else
                 m_files.link(folder + nome, firstFolder + text::asciiLowerCase(firsts[d].code) + ".pdf");
         }
+    }
+
+    // The paragraphs of a document's pages, chosen by its type, group and code.
+    DocumentBody body(const Document& doc, const std::string& groupCode, std::string_view subgroupName) {
+        m_documentsWithBodies.insert(doc.code);
+        return documentBody(m_content.bodies,
+                            {doc.code, doc.tipo, doc.title, groupCode, text::lowerCase(subgroupName)});
+    }
+
+    // A paragraph meant for one document that names no document of the sample is a mistake in textos.csv.
+    void checkDocumentTexts() const {
+        for (const auto& [code, paragraphs] : m_content.bodies.documentTexts)
+            if (!m_documentsWithBodies.count(code))
+                throw CatalogueError("sample file textos.csv: no document of code \"" + code + "\"");
     }
 
     void addPriceRows(const SubgroupData& sub, const std::string& prefix, bool withEmptyPrice) {
@@ -297,6 +316,7 @@ private:
     std::int64_t m_subgroupId = 0;
     std::int64_t m_documentId = 0;
     std::size_t m_subgroupOrdinal = 0;
+    std::set<std::string, std::less<>> m_documentsWithBodies;
     Statement m_insertGroup = m_db.prepare("INSERT INTO diretorios (ID, codigo, descricao) VALUES (?, ?, ?)");
     Statement m_insertSubgroup =
         m_db.prepare("INSERT INTO subdiretorios (ID, ID_DIR, codigo, descricao, materiais) VALUES (?, ?, ?, ?, ?)");

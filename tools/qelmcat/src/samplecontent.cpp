@@ -5,6 +5,7 @@
 
 #include <qelmcat/error.h>
 #include <qelmcat/samplebuilder.h>
+#include <text/windows1252.h>
 
 #include <charconv>
 #include <cmath>
@@ -99,6 +100,7 @@ public:
         inFile("materiais_tipos.csv", {"codigo", "material", "unidade"}, [&](const CsvTable& t) { readKinds(t); });
         inFile("materiais_variantes.csv", {"familia", "variante", "unidade", "fator"},
                [&](const CsvTable& t) { readMaterialVariants(t); });
+        inFile("textos.csv", {"uso", "chave", "texto"}, [&](const CsvTable& t) { readBodyTexts(t); });
         return std::move(m_content);
     }
 
@@ -226,6 +228,38 @@ private:
                                     number(row, t.cell(row, "fator"), 1)};
             family(row, t.cell(row, "familia")).variants.push_back(std::move(variant));
         }
+    }
+
+    // Paragraphs go into PDF documents in WinAnsiEncoding: each must have the same text there.
+    void readBodyTexts(const CsvTable& t) {
+        BodyTexts& bodies = m_content.bodies;
+        for (const CsvRecord& row : t.rows()) {
+            const std::string& use = t.cell(row, "uso");
+            const std::string& key = t.cell(row, "chave");
+            const std::string& paragraph = t.cell(row, "texto");
+            if (paragraph.empty())
+                failAt(row, "a paragraph without text");
+            if (text::fromWindows1252(text::toWindows1252(paragraph)) != paragraph)
+                failAt(row, "a character that Windows-1252 (the documents' encoding) lacks");
+            if (use == "geral") {
+                bodies.general.push_back(paragraph);
+                continue;
+            }
+            if (key.empty())
+                failAt(row, "uso " + use + " needs its chave");
+            if (use == "abertura")
+                bodies.openings[key].push_back(paragraph);
+            else if (use == "fecho")
+                bodies.closings[key].push_back(paragraph);
+            else if (use == "grupo")
+                bodies.groupTexts[key].push_back(paragraph);
+            else if (use == "documento")
+                bodies.documentTexts[key].push_back(paragraph);
+            else
+                failAt(row, "uso is abertura, fecho, grupo, geral or documento, not \"" + use + "\"");
+        }
+        if (bodies.general.empty())
+            throw CatalogueError("no paragraph of uso geral");
     }
 
     const SampleFileReader& m_file;

@@ -6,6 +6,8 @@
 
 #include <testsupport/programrun.h>
 
+#include <fulltext/searcher.h>
+
 #include <unistd.h>
 
 namespace qelm::qelmcat {
@@ -85,6 +87,8 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
         {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale wants a whole number from 1 to"},
         {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale wants a whole number"},
         {"unknown option", {"sample", "@/cd", "--size", "2"}, "unknown option --size"},
+        {"index without its folder", {"index"}, "index takes 1 argument"},
+        {"index of a folder without catalogue", {"index", "@/none"}, "no catalogue"},
     };
     for (const BadCall& c : cases) {
         SCOPED_TRACE(c.why);
@@ -127,6 +131,67 @@ TEST_F(QelmcatCli, ScaleHundredReachesTheBenchmarkSizes) {
     EXPECT_GE(stats.priceRows, 100000);
     EXPECT_GE(stats.materialItems, 100000);
     test::expectDocumentFiles(path("cd"));
+}
+
+TEST_F(QelmcatCli, IndexReadsEveryDocumentAndNamesThoseItSkips) {
+    ASSERT_EQ(qelmcat({"sample", path("cd")}).exitCode, 0);
+    ProgramRun run = qelmcat({"index", path("cd")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind("index written to " + path("cd") + "/dbqelmcd.swd: 378 of 378 documents, ", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find(" pages, 0 skipped\n"), std::string::npos) << run.out;
+
+    const std::string arvore = path("cd") + "/arvore/";
+    std::filesystem::remove(arvore + "01/010100/et010101.pdf");
+    writeFile(arvore + "02/020100/et020101.pdf", "%PDF-1.4\nnot really\n%%EOF\n");
+    std::filesystem::remove(arvore + "03/030100/et030101.pdf");
+    ASSERT_EQ(::mkfifo((arvore + "03/030100/et030101.pdf").c_str(), 0600), 0);
+    run = qelmcat({"index", path("cd")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("qelmcat: warning: skipped 01/010100/et010101.pdf: no such file\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("qelmcat: warning: skipped 02/020100/et020101.pdf: damaged or locked PDF\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("qelmcat: warning: skipped 03/030100/et030101.pdf: not a regular file\n"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find(": 375 of 378 documents, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 3 skipped\n"), std::string::npos) << run.out;
+    EXPECT_EQ(fulltext::Searcher(path("cd") + "/dbqelmcd.swd").search("vermiculita", 0, 5).total, 1);
+}
+
+// Words enough that their index does not fit on the small disk.
+std::string manyWords() {
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "w" + std::to_string(i) + " ";
+    return text;
+}
+
+TEST_F(QelmcatCli, IndexThatCannotBeWrittenKeepsTheEarlierOne) {
+    test::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason();
+    // The catalogue on the small disk, its documents beside it on the large one.
+    const std::string cd = disk.path().string();
+    ASSERT_EQ(qelmcat({"create", cd + "/dbqelmcd.swd"}).exitCode, 0);
+    writeFile(path("docs.csv"), "ID,ID_SUB,codigo,descricao,nome,caminho,tipo\n1,1,ET010101,Notas,notas.txt,01/,ET\n");
+    ASSERT_EQ(qelmcat({"import", cd + "/dbqelmcd.swd", "arquivos", path("docs.csv")}).exitCode, 0);
+    std::filesystem::create_directory_symlink(path("arvore"), cd + "/arvore");
+    writeFile(path("arvore/01/notas.txt"), "alvenaria estrutural");
+    ProgramRun first = qelmcat({"index", cd});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+
+    writeFile(path("arvore/01/notas.txt"), "telhado " + manyWords());
+    ProgramRun full = qelmcat({"index", cd});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err.rfind("qelmcat: cannot write the index: ", 0), 0u) << full.err;
+    EXPECT_NE(full.err.find("(the earlier index is kept)"), std::string::npos) << full.err;
+    fulltext::Searcher searcher(cd + "/dbqelmcd.swd");
+    EXPECT_EQ(searcher.search("alvenaria", 0, 5).total, 1);
+    EXPECT_EQ(searcher.search("telhado", 0, 5).total, 0);
+    EXPECT_EQ(test::integrityOfTheFileAlone(cd + "/dbqelmcd.swd"), "ok");
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 
 #include <qelmcat/catalogue.h>
 #include <qelmcat/error.h>
+#include <qelmcat/indexcommand.h>
 #include <qelmcat/samplebuilder.h>
+
+#include <fulltext/searcher.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 namespace qelm::qelmcat {
 namespace {
@@ -122,6 +126,44 @@ TEST_F(QelmcatSample, GroupCodesStayUniqueUpToTheLargestScale) {
     EXPECT_EQ(generalGroupCode(99), "0A");
     EXPECT_THROW(buildSample(m_dir.path(), maxSampleScale() + 1), CatalogueError);
     EXPECT_THROW(buildSample(m_dir.path(), 0), CatalogueError);
+}
+
+// The documents carry text of their own, which the full-text index finds page by page.
+TEST_F(QelmcatSample, DocumentsHaveBodiesTheIndexFinds) {
+    buildSample(m_dir.path(), 1);
+    std::ostringstream out, errors;
+    indexCd(m_dir.path(), out, errors);
+    EXPECT_EQ(errors.str(), "") << "every sample document is read";
+    const std::filesystem::path catalogue = m_dir.path() / "dbqelmcd.swd";
+    fulltext::Searcher searcher(catalogue);
+
+    // A word only one document's body holds: no title has it.
+    fulltext::Results only = searcher.search("vermiculita", 0, 20);
+    ASSERT_EQ(only.total, 1);
+    const fulltext::Hit& hit = only.hits.at(0);
+    EXPECT_EQ(hit.documentCode, "ET070601");
+    EXPECT_EQ(hit.file, "07/070600/et070601.pdf");
+    EXPECT_EQ(hit.page, 2);
+    std::string matched;
+    for (const fulltext::SnippetPart& part : hit.snippet)
+        if (part.matched)
+            matched += part.text;
+    EXPECT_EQ(matched, "vermiculita");
+    EXPECT_EQ(queryRows(catalogue, "SELECT count(*) FROM arquivos WHERE descricao LIKE '%vermiculita%'"),
+              std::vector<std::string>{"0"});
+
+    // The terms a reader looks for are there, in several documents.
+    for (const char* query : {"\"manta asfáltica\"", "impermeabilização", "\"NBR 6118\"", "traço 1:3", "argamassa"})
+        EXPECT_GE(searcher.search(query, 0, 20).total, 2) << query;
+
+    // Documents differ: few second pages share their text.
+    std::vector<std::string> counts =
+        queryRows(catalogue, "SELECT count(DISTINCT texto), count(*) FROM busca_paginas WHERE rowid & 1048575 = 2");
+    ASSERT_EQ(counts.size(), 1u);
+    long long distinct = std::stoll(counts[0].substr(0, counts[0].find('|')));
+    long long secondPages = std::stoll(counts[0].substr(counts[0].find('|') + 1));
+    EXPECT_GE(secondPages, 100);
+    EXPECT_GE(distinct * 10, secondPages * 9) << distinct << " of " << secondPages;
 }
 
 } // namespace

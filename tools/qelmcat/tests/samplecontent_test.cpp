@@ -31,6 +31,12 @@ SampleFiles smallSample() {
         {"materiais_familias.csv", "codigo,material,preco_base\nM0101,Cimentos,38.5\n"},
         {"materiais_tipos.csv", "codigo,material,unidade\nM010101,Cimento CP II,\nM010102,Cimento a granel,t\n"},
         {"materiais_variantes.csv", "familia,variante,unidade,fator\nM0101,saco 50 kg,saco,\nM0101,a granel,t,19\n"},
+        {"textos.csv", "uso,chave,texto\n"
+                       "abertura,ET,Especificação de {assunto}.\n"
+                       "grupo,01,\"Tapume de chapa, altura 2,20 m.\"\n"
+                       "geral,,Limpeza diária.\n"
+                       "fecho,ET,Recebimento.\n"
+                       "documento,ET010101,Texto só deste documento.\n"},
     };
 }
 
@@ -63,6 +69,16 @@ TEST(QelmcatSampleContent, ReadsTheGeneralGroupsWithTheirSubgroupsAndServices) {
     // A service without a variant set gives one row, its text alone.
     EXPECT_EQ(content.variants(services[1].variants), (std::vector<std::string>{""}));
     EXPECT_TRUE(first.subgroups[1].services.empty());
+}
+
+TEST(QelmcatSampleContent, ReadsTheDocumentsParagraphsByUse) {
+    const BodyTexts bodies = read(smallSample()).bodies;
+    using Lists = std::map<std::string, std::vector<std::string>, std::less<>>;
+    EXPECT_EQ(bodies.openings, (Lists{{"ET", {"Especificação de {assunto}."}}}));
+    EXPECT_EQ(bodies.groupTexts, (Lists{{"01", {"Tapume de chapa, altura 2,20 m."}}}));
+    EXPECT_EQ(bodies.closings, (Lists{{"ET", {"Recebimento."}}}));
+    EXPECT_EQ(bodies.documentTexts, (Lists{{"ET010101", {"Texto só deste documento."}}}));
+    EXPECT_EQ(bodies.general, std::vector<std::string>{"Limpeza diária."});
 }
 
 TEST(QelmcatSampleContent, ReadsTheSectionsAndTheMaterialsWithTheirDefaults) {
@@ -136,6 +152,15 @@ TEST(QelmcatSampleContent, RowsThatDoNotFitAreRefusedWithTheirFileAndLine) {
         {"a column the reader does not know", "secoes.csv", "codigo,descricao,cor\nMO,Manual,azul\n",
          "secoes.csv: line 1: 3 columns where 2 are wanted"},
         {"an empty file", "materiais_grupos.csv", "", "materiais_grupos.csv: line 1: no header line"},
+        {"a paragraph the documents' code page cannot show", "textos.csv",
+         "uso,chave,texto\ngeral,,Resistência maior ou igual a 25 MPa.\ngeral,,fck ≥ 25 MPa\n",
+         "textos.csv: line 3: a character that Windows-1252 (the documents' encoding) lacks"},
+        {"a use the builder does not know", "textos.csv", "uso,chave,texto\ngeral,,Limpeza.\nrodape,ET,Fim.\n",
+         "textos.csv: line 3: uso is abertura, fecho, grupo, geral or documento"},
+        {"a group text without its group", "textos.csv", "uso,chave,texto\ngeral,,Limpeza.\ngrupo,,Texto.\n",
+         "textos.csv: line 3: uso grupo needs its chave"},
+        {"no general text to fall back on", "textos.csv", "uso,chave,texto\ngrupo,01,Texto.\n",
+         "textos.csv: no paragraph of uso geral"},
     };
     for (const BadSample& c : cases) {
         SCOPED_TRACE(c.why);

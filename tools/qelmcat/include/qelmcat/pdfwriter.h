@@ -2,12 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelm::qelmcat {
 
-// A one-page PDF 1.4 document (A4) showing title in Helvetica-Bold and a caption line under
-// it in Helvetica, both in WinAnsiEncoding so Portuguese accents show. The title is also the
-// document's Title. Texts are UTF-8; long titles wrap.
-std::string makePdf(std::string_view title, std::string_view caption);
+// A PDF 1.4 document (A4) showing title in Helvetica-Bold and a caption line under it in
+// Helvetica, then the paragraphs of each page of body in Helvetica, all in WinAnsiEncoding
+// so that Portuguese accents show and a text extractor reads them back as written. The title
+// is also the document's Title. Texts are UTF-8; lines wrap at blanks, and a page whose
+// paragraphs do not fit goes on over another. Without body the document is one page.
+std::string makePdf(std::string_view title, std::string_view caption,
+                    const std::vector<std::vector<std::string>>& body = {});
 
 } // namespace qelm::qelmcat

@@ -81,12 +81,25 @@ struct SectionGroup {
     std::vector<SectionSubgroup> subgroups;
 };
 
+// The paragraphs the sample's documents are made of (textos.csv), by use: an opening and a
+// closing by document type, technical text by group code (general or section group),
+// general text, and text only one document (by code) carries. "{assunto}" in a paragraph
+// stands for the document's subject (its subgroup, in lower case).
+struct BodyTexts {
+    std::map<std::string, std::vector<std::string>, std::less<>> openings;
+    std::map<std::string, std::vector<std::string>, std::less<>> closings;
+    std::map<std::string, std::vector<std::string>, std::less<>> groupTexts;
+    std::map<std::string, std::vector<std::string>, std::less<>> documentTexts;
+    std::vector<std::string> general;
+};
+
 struct SampleContent {
     std::vector<SectionGroup> sectionGroups;
     std::vector<GroupData> generalGroups; // in code order "01", "02", ...
     std::vector<MaterialGroup> materialGroups;
     // A named list of variants ("altura até 3,00 m", ...) appended to a service text.
     std::map<std::string, std::vector<std::string>, std::less<>> serviceVariants;
+    BodyTexts bodies;
 
     // The variants of a set; the set "" is one variant without text.
     [[nodiscard]] const std::vector<std::string>& variants(std::string_view set) const;
