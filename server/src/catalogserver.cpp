@@ -153,8 +153,11 @@ CatalogServer::CatalogServer(const ServerOptions& options)
         throw std::runtime_error("the CD folder '" + options.cdDir + "' has no catalogue '" +
                                  std::string(viewer::kCatalogFile) + "'");
     // The tree is built once: the catalogue does not change while it is served.
-    m_tree = std::make_unique<TreeIndex>(CatalogWorker(m_catalogFile).treeMenu());
-    m_shell = std::make_unique<ShellPage>(*m_tree, homePageTitle(readFile(m_cd.path() / "index.html")));
+    CatalogWorker reader(m_catalogFile);
+    m_tree = std::make_unique<TreeIndex>(reader.treeMenu());
+    m_shell =
+        std::make_unique<ShellPage>(*m_tree, homePageTitle(readFile(m_cd.path() / "index.html")),
+                                    reader.fullTextAvailable() ? FullTextField::Available : FullTextField::Unavailable);
     m_shellPage = m_shell->render();
     m_shellPageGzip = gzipCompress(m_shellPage);
 }
@@ -277,11 +280,13 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
 }
 
 bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
-    if (exchange.nulInTarget) {
+    // The words of a search are a value: whatever they hold, the reader gets a page.
+    const bool fullText = isFullTextTarget(exchange.target);
+    if (exchange.nulInTarget && !fullText) {
         reply = errorReply(400);
         return true;
     }
-    switch (checkTarget(exchange.target)) {
+    switch (fullText ? TargetProblem::None : checkTarget(exchange.target)) {
     case TargetProblem::None:
         break;
     case TargetProblem::TooLong:
@@ -339,6 +344,13 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         std::string target = exchange.target;
         return make(exchange, connection, route.effort, withCatalog([target, request](CatalogWorker& worker) {
                         return catalogReply(worker.navigate(target), request);
+                    }),
+                    reply);
+    }
+    case Route::Kind::FullText: {
+        std::string query = route.argument;
+        return make(exchange, connection, route.effort, withCatalog([query, request](CatalogWorker& worker) {
+                        return ownPageReply(worker.fullTextPage(query), request);
                     }),
                     reply);
     }

@@ -1,4 +1,5 @@
 #include <server/catalogworker.h>
+#include <server/fulltextpage.h>
 
 #include <viewer/catalog.h>
 #include <viewer/navigationhandlers.h>
@@ -56,7 +57,7 @@ std::string ServerSupport::StripPathFile(const std::string& rsFileName) {
 }
 
 CatalogWorker::CatalogWorker(const std::filesystem::path& catalogFile)
-    : m_core(viewer::Catalog::openReadOnly(catalogFile.string()), m_support, "/") {}
+    : m_core(viewer::Catalog::openReadOnly(catalogFile.string()), m_support, "/"), m_searcher(catalogFile) {}
 
 CatalogAnswer CatalogWorker::navigate(const std::string& address) {
     return answer([&](RecordingNavigator& navigator) {
@@ -83,6 +84,22 @@ CatalogAnswer CatalogWorker::materialsIndex() {
 
 std::vector<viewer::TreeNode> CatalogWorker::treeMenu() {
     return m_core.initTreeMenu();
+}
+
+std::string CatalogWorker::fullTextPage(std::string_view addressQuery) {
+    FullTextRequest request = fullTextRequest(addressQuery);
+    fulltext::Results results;
+    const bool available = m_searcher.available();
+    if (available && viewer::hasSearchWords(request.query)) {
+        results = m_searcher.search(request.query, FullTextPage::offsetOf(request.page), FullTextPage::kHitsPerPage);
+        // A page past the last (an old link, a number typed by hand): the last page.
+        const std::int64_t lastPage = (results.total + FullTextPage::kHitsPerPage - 1) / FullTextPage::kHitsPerPage;
+        if (results.hits.empty() && lastPage > 0 && request.page > lastPage) {
+            request.page = lastPage;
+            results = m_searcher.search(request.query, FullTextPage::offsetOf(lastPage), FullTextPage::kHitsPerPage);
+        }
+    }
+    return FullTextPage::render(request, results, available);
 }
 
 } // namespace qelm::server

@@ -1,3 +1,4 @@
+#include <server/fulltextpage.h>
 #include <server/requesttarget.h>
 #include <server/route.h>
 #include <server/shellpage.h>
@@ -60,7 +61,13 @@ Route decoded(Route::Kind kind, std::string_view encoded) {
 
 } // namespace
 
+bool isFullTextTarget(std::string_view target) {
+    return targetPath(target) == kFullTextPath;
+}
+
 Route routeOf(std::string_view target) {
+    if (isFullTextTarget(target))
+        return {Route::Kind::FullText, std::string(targetQuery(target)), Effort::Search};
     std::string_view path = targetPath(target);
     if (startsWith(path, kBranchPrefix))
         return decoded(Route::Kind::Branch, path.substr(kBranchPrefix.size()));

@@ -32,7 +32,24 @@ constexpr std::string_view kBand = R"(</title>
 <button type="button" class="comando so-com-script" data-comando="voltar" title="Voltar à página anterior">Voltar</button>
 <button type="button" class="comando so-com-script" data-comando="avancar" title="Avançar para a página seguinte">Avançar</button>
 <a class="comando" href="/sm.html" target="pagina" data-comando="pesquisar" title="Pesquisar no catálogo">Pesquisar</a>
-</div>
+)";
+
+// The field of the search inside the documents; its results open in the page's frame.
+constexpr std::string_view kFullTextForm =
+    R"(<form class="busca" action="/busca" method="get" target="pagina" role="search">)"
+    R"(<input class="campo-busca" type="search" name="q" placeholder="Buscar no texto dos documentos")"
+    R"( aria-label="Buscar no texto dos documentos" title="Buscar no texto dos documentos">)"
+    R"(<button type="submit" class="comando">Buscar</button></form>
+)";
+
+constexpr std::string_view kNoFullTextForm =
+    R"(<form class="busca" role="search">)"
+    R"(<input class="campo-busca" type="search" name="q" disabled placeholder="Busca no texto indisponível")"
+    R"( aria-label="A busca no texto dos documentos não está disponível neste CD.")"
+    R"( title="A busca no texto dos documentos não está disponível neste CD."></form>
+)";
+
+constexpr std::string_view kBody = R"(</div>
 <div class="corpo">
 <input type="checkbox" id="menu-aberto" class="chave-menu")";
 
@@ -79,7 +96,8 @@ void appendText(std::string& out, const viewer::TreeNode& node) {
 
 } // namespace
 
-ShellPage::ShellPage(const TreeIndex& tree, std::string title) : m_tree(tree), m_title(std::move(title)) {}
+ShellPage::ShellPage(const TreeIndex& tree, std::string title, FullTextField field)
+    : m_tree(tree), m_title(std::move(title)), m_field(field) {}
 
 std::string ShellPage::clickAddress(std::string_view key) {
     return std::string(kClickPrefix) + percentEncodeComponent(key);
@@ -94,6 +112,8 @@ std::string ShellPage::render(std::size_t open) const {
     out += kHead;
     out += escapeHtml(m_title);
     out += kBand;
+    out += m_field == FullTextField::Available ? kFullTextForm : kNoFullTextForm;
+    out += kBody;
     if (open != TreeIndex::npos)
         out += " checked";
     out += kTree;

@@ -373,6 +373,71 @@ TEST_F(QelmserveTest, FindsNothingForStatementsQuotesAndLongValues) {
     EXPECT_EQ(get(s_port, "/*010100").body, viewerPage({"tp", "010100"}));
 }
 
+// The search inside the documents over the sample's index: twenty documents a
+// page with the total and links between the pages, each hit a CD file the
+// server serves, and a page (never an error) whatever the words hold.
+TEST_F(QelmserveTest, SearchesTheDocumentsTextTwentyAPage) {
+    Answer shell = get(s_port, "/");
+    EXPECT_NE(shell.body.find("action=\"/busca\""), std::string::npos) << "the field stands in the command bar";
+
+    Answer first = get(s_port, "/busca?q=" + std::string("especificacao"));
+    ASSERT_EQ(first.status, 200);
+    EXPECT_NE(first.header("content-type").find("utf-8"), std::string::npos);
+    std::regex totalText("([0-9.]+) documentos encontrados");
+    std::smatch total;
+    ASSERT_TRUE(std::regex_search(first.body, total, totalText)) << first.body.substr(0, 3000);
+    std::string digits = total[1];
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int documents = std::stoi(digits);
+    ASSERT_GT(documents, 20) << "the sample has more than a page of them";
+    const std::regex hitLink("class='titulo' href='([^']+)'");
+    auto links = [&](const std::string& body) {
+        std::vector<std::string> out;
+        for (std::sregex_iterator it(body.begin(), body.end(), hitLink), end; it != end; ++it)
+            out.push_back((*it)[1]);
+        return out;
+    };
+    const std::vector<std::string> firstLinks = links(first.body);
+    EXPECT_EQ(firstLinks.size(), 20u);
+    for (const std::string& link : firstLinks) {
+        ASSERT_EQ(link.rfind("/arvore/", 0), 0u) << link;
+        const std::string file = link.substr(0, link.find('#'));
+        EXPECT_EQ(get(s_port, file, "Range: bytes=0-4\r\n").body, "%PDF-") << file;
+        EXPECT_NE(link.find("#page="), std::string::npos) << link;
+    }
+    EXPECT_NE(first.body.find("rel=\"next\""), std::string::npos);
+    EXPECT_EQ(first.body.find("rel=\"prev\""), std::string::npos);
+
+    const int lastPage = (documents + 19) / 20;
+    Answer last = get(s_port, "/busca?q=" + std::string("especificacao") + "&pagina=" + std::to_string(lastPage));
+    EXPECT_EQ(links(last.body).size(), static_cast<std::size_t>(documents - (lastPage - 1) * 20));
+    EXPECT_NE(last.body.find("rel=\"prev\""), std::string::npos);
+    EXPECT_EQ(last.body.find("rel=\"next\""), std::string::npos);
+    // Pages past the last show the last; no document is listed twice across the pages.
+    EXPECT_EQ(get(s_port, "/busca?q=" + std::string("especificacao") + "&pagina=999999").body, last.body);
+    std::set<std::string> seen;
+    for (int page = 1; page <= lastPage; ++page)
+        for (const std::string& link : links(get(s_port, "/busca?q=" + std::string("especificacao") +
+                                                              "&pagina=" + std::to_string(page))
+                                                     .body))
+            EXPECT_TRUE(seen.insert(link.substr(0, link.find('#'))).second) << link;
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(documents));
+
+    const std::vector<std::string> hostile = {
+        "/busca?q=%22",          "/busca?q=*",         "/busca?q=a+OR+(b",        "/busca?q=NEAR(a+b)+%5Ec%3Ad",
+        "/busca?q=%00",          "/busca?q=a%00b",     "/busca?q=%zz%4",          "/busca?q=100%",
+        "/busca?q=%FF%FE",       "/busca?q=a?n=1",     "/busca?q=*010100",        "/busca?q=x&pagina=-1",
+        "/busca?q=" + std::string(10000, 'x'), "/busca", "/busca?q=%27%3B+DROP+TABLE+arquivos%3B--",
+    };
+    for (const std::string& target : hostile) {
+        Answer answer = get(s_port, target);
+        EXPECT_EQ(answer.status, 200) << target.substr(0, 80);
+        EXPECT_NE(answer.body.find("<title>Busca no texto dos documentos</title>"), std::string::npos)
+            << target.substr(0, 80);
+    }
+    EXPECT_EQ(get(s_port, "/busca?q=" + std::string("especificacao")).body, first.body) << "the catalogue is unchanged";
+}
+
 TEST_F(QelmserveTest, ClicksEachKindOfNodeLikeTheViewer) {
     const Node* price = firstNode([](const Node& n) { return n.tag.rfind("*", 0) == 0; });
     const Node* materials = firstNode([](const Node& n) { return n.tag.rfind("#", 0) == 0; });

@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: qelmview [--app-dir DIR] page tp CODE | page tm CODE LEVEL | page search\n"
     "                                | page sm CODE WORDS SELECTION | page mt CODE WORDS SELECTION\n"
+    "                                | page busca QUERY\n"
     "       qelmview [--app-dir DIR] navigate URL | tree | click KEY\n";
 
 class UsageError final : public std::runtime_error {
@@ -43,7 +44,7 @@ void expectArguments(const std::vector<std::string>& command, std::size_t words,
 
 std::string runPage(ViewerCore& core, const std::vector<std::string>& command) {
     if (command.size() < 2)
-        throw UsageError("page wants one of tp, tm, search, sm, mt");
+        throw UsageError("page wants one of tp, tm, search, sm, mt, busca");
     const std::string& kind = command[1];
     if (kind == "tp") {
         expectArguments(command, 2, 1, "page tp CODE");
@@ -63,7 +64,11 @@ std::string runPage(ViewerCore& core, const std::vector<std::string>& command) {
         std::string words = command[3];
         return kind == "sm" ? core.SearchSM(code, words, command[4]) : core.SearchMT(code, words, command[4]);
     }
-    throw UsageError("unknown page " + kind + " (tp, tm, search, sm, mt)");
+    if (kind == "busca") {
+        expectArguments(command, 2, 1, "page busca QUERY");
+        return core.SearchFullText(command[2]);
+    }
+    throw UsageError("unknown page " + kind + " (tp, tm, search, sm, mt, busca)");
 }
 
 void printTree(ViewerCore& core) {

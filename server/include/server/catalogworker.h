@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fulltext/searcher.h>
+
 #include <viewer/supportfunctions.h>
 #include <viewer/treenode.h>
 #include <viewer/viewercore.h>
@@ -55,10 +57,15 @@ public:
     CatalogAnswer materialsIndex();
     // The tree menu, as the viewer builds it.
     std::vector<viewer::TreeNode> treeMenu();
+    // Whether the catalogue has the index of the documents' text.
+    bool fullTextAvailable() const { return m_searcher.available(); }
+    // The page of "/busca" for the query of its address (in UTF-8, the server's own style).
+    std::string fullTextPage(std::string_view addressQuery);
 
 private:
     ServerSupport m_support;
     viewer::ViewerCore m_core;
+    fulltext::Searcher m_searcher;
 };
 
 } // namespace qelm::server

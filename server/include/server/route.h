@@ -21,22 +21,28 @@ struct Route {
         Click,          // "/click/KEY": what a click on the tree node KEY shows
         Address,        // an address of the generated pages' links and forms, answered by the viewer's handlers
         Shell,          // "/": the tree menu beside the home page
+        FullText,       // "/busca?q=...": the search inside the documents' text
         SearchPage,     // "/sm.html": the search page of the command bar
         MaterialsIndex, // "/tm.html": the materials table's general index
         CdFile,         // a file of the CD folder
         BadRequest,     // a path no file can have
     };
     Kind kind = Kind::CdFile;
-    // OwnFile: the name; Branch and Click: the decoded key; CdFile: the decoded path.
+    // OwnFile: the name; Branch and Click: the decoded key; CdFile: the decoded path;
+    // FullText: the query of the address, as sent.
     std::string argument;
     // Address: what its page costs.
     Effort effort = Effort::Light;
 };
 
-// The route of a target. The generated pages' own addresses come first, as in
-// the viewer, where an address with a code or search words never reaches a
-// file; a place for further pages of the server (the search inside the
-// documents, "/busca") goes beside the shell's.
+// The route of a target. The search inside the documents comes first: its
+// words may hold anything ("?n", "*", "#", "&"), which must not make its
+// address one of the generated pages' own. Those come next, as in the viewer,
+// where an address with a code or search words never reaches a file.
 Route routeOf(std::string_view target);
+
+// Whether the target is the search inside the documents, whose query is read
+// leniently: a broken escape or a NUL byte in its words still gets a page.
+bool isFullTextTarget(std::string_view target);
 
 } // namespace qelm::server

@@ -17,20 +17,23 @@ inline constexpr std::string_view kClickPrefix = "/click/";
 inline constexpr std::string_view kPageFrame = "pagina";
 
 // The page a reader sees at "/": the title band, the command bar (back,
-// forward, search), the tree menu and, beside it, the frame that shows the
-// CD's home page and every page opened from the tree. Reading and following
-// links need no script: folders are <details> elements, links name the
-// frame. On a narrow screen the tree folds into a menu above the page.
+// forward, search, the field of the search inside the documents), the tree menu and, beside it, the frame that shows
+// the CD's home page and every page opened from the tree. Reading and following links need no script: folders are
+// <details> elements, links name the frame. On a narrow screen the tree folds into a menu above the page.
 //
 // The whole tree is written into the page while it is small; in a large one
 // only the folders that stand open are filled, and any other folder's
 // contents come when it is opened (by the script, from kBranchPrefix + key, or
 // without script by reloading with /click/KEY, which answers this page with
 // that folder open).
+// Whether the command bar's field searches the documents' text, or says that
+// this CD (an older one, without the index) cannot.
+enum class FullTextField { Available, Unavailable };
+
 class ShellPage final {
 public:
     // title: the CD home page's title, as UTF-8 text.
-    ShellPage(const TreeIndex& tree, std::string title);
+    ShellPage(const TreeIndex& tree, std::string title, FullTextField field = FullTextField::Unavailable);
 
     // The whole page; open: a node whose folders up to it stand open (npos for none).
     std::string render(std::size_t open = TreeIndex::npos) const;
@@ -50,6 +53,7 @@ private:
 
     const TreeIndex& m_tree;
     std::string m_title;
+    FullTextField m_field;
 };
 
 // The CD home page's title (the text of its <title> element, ISO-8859-1 read

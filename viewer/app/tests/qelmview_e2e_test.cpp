@@ -194,4 +194,39 @@ TEST_F(QelmviewE2e, FailuresAreClearMessagesAndNoPageIsLeft) {
     }
 }
 
+// The search inside the documents on the sample CD: without its index the page says
+// the search is not available; once `qelmcat index` has run, a word of the
+// documents' bodies lists them at their pages, and hostile words still give a page.
+TEST_F(QelmviewE2e, PageBuscaSearchesTheTextOfTheSampleDocuments) {
+    registerSupport();
+    Outcome before = qelmview({"page", "busca", "fiscalizacao"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(before.out, sys("busca.html") + "\n");
+    EXPECT_NE(readFile(sys("busca.html")).find("n\xE3o est\xE1 dispon\xEDvel neste CD"), std::string::npos);
+
+    ASSERT_EQ(run(m_build / "tools/qelmcat/qelmcat", {"index", m_cd.string()}).exitCode, 0);
+    fs::copy_file(m_cd / "dbqelmcd.swd", m_root / "system" / "dbqelmcd.swd", fs::copy_options::overwrite_existing);
+    Outcome found = qelmview({"page", "busca", "fiscalizacao"});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    const std::string page = readFile(sys("busca.html"));
+    EXPECT_NE(page.find(" encontrado"), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("<b class='achado'>fiscaliza\xE7\xE3o</b>"), std::string::npos) << page.substr(0, 2000);
+    // Each hit opens its document below the CD's arvore folder, a PDF at its page.
+    const std::string link = "href='" + (m_cd / "arvore").string() + "/";
+    EXPECT_NE(page.find(link), std::string::npos);
+    EXPECT_NE(page.find(".pdf#page="), std::string::npos);
+    EXPECT_EQ(page.find("\n"), page.find("\r\n") + 1) << "lines end in CR LF";
+
+    for (const std::string& hostile :
+         {std::string("\""), std::string("*"), std::string("NEAR(a b) OR ^c:d -e +f"), std::string(10000, 'x'),
+          std::string("'); DROP TABLE arquivos; --")}) {
+        Outcome result = qelmview({"page", "busca", hostile});
+        EXPECT_EQ(result.exitCode, 0) << hostile.substr(0, 40) << ": " << result.err;
+        EXPECT_EQ(result.out, sys("busca.html") + "\n");
+    }
+    Outcome usage = qelmview({"page", "busca"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("page busca QUERY"), std::string::npos);
+}
+
 } // namespace

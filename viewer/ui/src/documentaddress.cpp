@@ -1,5 +1,7 @@
 #include <viewerui/documentaddress.h>
 
+#include <algorithm>
+
 namespace qelm::viewerui {
 
 namespace {
@@ -26,6 +28,21 @@ QUrl withoutPdfOpenParameters(const QUrl& url) {
     QUrl plain = url;
     plain.setFragment(QString());
     return plain;
+}
+
+QString withoutPdfPage(const QString& address) {
+    const qsizetype hash = address.indexOf(QLatin1Char('#'));
+    if (hash < 0 || address.indexOf(QLatin1Char('?')) >= 0)
+        return address;
+    const QString document = address.left(hash);
+    const QStringView fragment = QStringView(address).mid(hash + 1);
+    const QStringView digits = fragment.mid(5);
+    const bool page = fragment.startsWith(QLatin1String("page=")) && !digits.isEmpty() && digits.size() <= 9 &&
+                      std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    if (!page || !document.startsWith(QLatin1String("file:")) ||
+        !document.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return address;
+    return document;
 }
 
 QString treePartOfLink(const QUrl& url) {

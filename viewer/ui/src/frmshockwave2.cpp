@@ -9,6 +9,7 @@
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/producttexts.h>
+#include <viewerui/searchfield.h>
 #include <viewerui/treeparts.h>
 #include <viewerui/treepictures.h>
 #include <viewerui/treeroles.h>
@@ -75,6 +76,7 @@ void frmShockwave2::initFormLoad() {
     m_commandBar->setMovie(QString::fromStdString(m_appPath + "flash/navegacao.swf"));
     initWebBrowser();
     initTreeMenu();
+    m_searchField->setAvailable(m_core->fullTextAvailable());
     restoreSettings();
 }
 
@@ -190,6 +192,16 @@ bool frmShockwave2::eventFilter(QObject* watched, QEvent* event) {
 void frmShockwave2::basSearch() {
     if (m_core)
         m_core->basSearch(*m_webBrowser);
+}
+
+void frmShockwave2::searchFullText(const QString& words) {
+    if (!m_core)
+        return;
+    try {
+        m_webBrowser->Navigate(m_core->SearchFullText(words.toStdString()));
+    } catch (const std::exception& error) {
+        reportFailure(QString::fromStdString(readerMessage(error)));
+    }
 }
 
 void frmShockwave2::initTreeMenu() {

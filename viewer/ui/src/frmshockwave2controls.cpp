@@ -10,10 +10,12 @@
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/producttexts.h>
+#include <viewerui/searchfield.h>
 #include <viewerui/webbrowser.h>
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -87,6 +89,12 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     m_tree->header()->setStretchLastSection(false);
     connect(m_tree, &QTreeView::clicked, this, &frmShockwave2::onNodeClick);
     m_tree->installEventFilter(this);
+    m_searchField = new SearchField(tvTreeView);
+    connect(m_searchField, &SearchField::searchRequested, this, &frmShockwave2::searchFullText);
+    connect(m_searchField, &SearchField::leaveRequested, this, [this] { m_tree->setFocus(Qt::ShortcutFocusReason); });
+    auto* searchKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    searchKey->setContext(Qt::WindowShortcut);
+    connect(searchKey, &QShortcut::activated, m_searchField, &SearchField::takeFocus);
 
     imgSplitter = new SplitterBar(bgr(0x0080C0FF), this);
     picSplitter = colourBox(bgr(0x00808080), this);
@@ -167,7 +175,9 @@ void frmShockwave2::applyLayout() {
     place(tvTreeView, l.tvTreeView);
     place(Picture5, l.Picture5);
     place(Image1, l.Image1);
-    place(m_tree, l.tvwListMenu1);
+    const TreePaneParts treePane = treePaneParts(l);
+    place(m_searchField, treePane.searchField);
+    place(m_tree, treePane.tree);
     place(imgSplitter, l.imgSplitter);
     place(picSplitter, l.picSplitter);
     picSplitter->setVisible(l.picSplitterVisible);

@@ -84,6 +84,15 @@ void splitterMouseUp(MainLayout& layout, float W) {
     layout.lSplitterMoving = false;
 }
 
+TreePaneParts treePaneParts(const MainLayout& layout) {
+    const TwipRect& place = layout.tvwListMenu1;
+    const float field = place.height < kSearchFieldHeight ? place.height : kSearchFieldHeight;
+    TreePaneParts parts;
+    parts.searchField = {place.left, place.top, layout.tvTreeView.width, field};
+    parts.tree = {place.left, place.top + field, place.width, place.height - field};
+    return parts;
+}
+
 int twipsToPixels(float twips) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }

@@ -2,6 +2,7 @@
 #include <viewerui/failuremessage.h>
 #include <viewerui/webbrowser.h>
 
+#include <viewer/fulltextsearch.h>
 #include <viewer/navigationhandlers.h>
 #include <viewer/pagefile.h>
 
@@ -30,7 +31,7 @@ bool isPageFile(const QUrl& url) {
         return false;
     const QString name = QFileInfo(url.toLocalFile()).fileName();
     return name == QLatin1String(viewer::kPriceTableFile) || name == QLatin1String(viewer::kMaterialsFile) ||
-           name == QLatin1String(viewer::kSearchFile);
+           name == QLatin1String(viewer::kSearchFile) || name == QLatin1String(viewer::kFullTextFile);
 }
 
 } // namespace
@@ -138,7 +139,7 @@ void WebBrowser::recordStep(const QUrl& url) {
     HistoryStep step;
     step.address = WebPage::addressText(url);
     // An address the handlers answer is not a step: the page they answer it with is.
-    if (isCodedAddress(step.address.toStdString()))
+    if (isCodedAddress(withoutPdfPage(step.address).toStdString()))
         return;
     if (isPageFile(url)) {
         step.pageFile = url.toLocalFile();
@@ -176,7 +177,7 @@ bool WebBrowser::raiseBeforeNavigate(const QString& url, bool) {
     emit beforeNavigate(url);
     m_navigated = false;
     if (m_handlers)
-        runHandler([&] { m_handlers->BeforeNavigate2(url.toStdString()); });
+        runHandler([&] { m_handlers->BeforeNavigate2(withoutPdfPage(url).toStdString()); });
     const bool superseded = m_navigated;
     m_navigated = false;
     return superseded;
@@ -185,7 +186,7 @@ bool WebBrowser::raiseBeforeNavigate(const QString& url, bool) {
 void WebBrowser::raiseNavigateComplete(const QString& url) {
     emit navigateComplete(url);
     if (m_handlers)
-        runHandler([&] { m_handlers->NavigateComplete2(url.toStdString()); });
+        runHandler([&] { m_handlers->NavigateComplete2(withoutPdfPage(url).toStdString()); });
 }
 
 void WebBrowser::runHandler(const std::function<void()>& handler) {

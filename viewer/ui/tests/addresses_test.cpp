@@ -76,3 +76,31 @@ TEST(WindowTitle, ShowsThePageAndTheProductOnce) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qelm::viewerui;
+
+// A document opened at a page by the search inside the documents reaches the
+// handlers without its page: its "#" is no materials index link. Any other
+// address, "#" and all, reaches them as it is.
+TEST(PdfPage, ComesOffForTheHandlersOnly) {
+    struct Case {
+        const char* address;
+        const char* forHandlers;
+    } cases[] = {
+        {"file:///cd/arvore/01/a.pdf#page=2", "file:///cd/arvore/01/a.pdf"},
+        {"file:///cd/arvore/MO/Leia%20me.PDF#page=12", "file:///cd/arvore/MO/Leia%20me.PDF"},
+        {"file:///r/system/sm.html#0101", "file:///r/system/sm.html#0101"},
+        {"file:///cd/arvore/01/a.pdf#page=", "file:///cd/arvore/01/a.pdf#page="},
+        {"file:///cd/arvore/01/a.pdf#page=2x", "file:///cd/arvore/01/a.pdf#page=2x"},
+        {"file:///cd/arvore/01/a.pdf#0101", "file:///cd/arvore/01/a.pdf#0101"},
+        {"file:///r/tm.html?M01?n=1#page=2", "file:///r/tm.html?M01?n=1#page=2"},
+        {"file:///cd/arvore/01/a.html#page=2", "file:///cd/arvore/01/a.html#page=2"},
+        {"http://example.org/a.pdf#page=2", "http://example.org/a.pdf#page=2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withoutPdfPage(QString::fromLatin1(c.address)), QString::fromLatin1(c.forHandlers)) << c.address;
+}
+
+} // namespace

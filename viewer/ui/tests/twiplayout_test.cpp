@@ -184,3 +184,30 @@ TEST(TwipsToPixels, FifteenTwipsAPixel) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qelm::viewerui;
+
+// The search field takes its height from the top of the tree control's place;
+// the field and the tree together fill that place at any size and splitter.
+TEST(MainLayout, SearchFieldStandsAboveTheTree) {
+    for (auto [W, H] : {std::pair{15360.0f, 11520.0f}, std::pair{12000.0f, 9000.0f}}) {
+        MainLayout l = resized(W, H);
+        for (float X : {3850.0f, 1500.0f, 9000.0f}) {
+            SizeControls(l, X, W);
+            const TreePaneParts parts = treePaneParts(l);
+            EXPECT_EQ(parts.searchField, (TwipRect{0, 270, l.tvTreeView.width, kSearchFieldHeight}));
+            EXPECT_EQ(parts.tree.top, 270 + kSearchFieldHeight);
+            EXPECT_EQ(parts.tree.width, l.tvwListMenu1.width);
+            EXPECT_EQ(parts.tree.height + parts.searchField.height, l.tvwListMenu1.height);
+        }
+    }
+    // A tree place lower than the field: the field takes it all, nothing is negative.
+    MainLayout tiny;
+    tiny.tvwListMenu1.height = 100;
+    EXPECT_EQ(treePaneParts(tiny).searchField.height, 100);
+    EXPECT_EQ(treePaneParts(tiny).tree.height, 0);
+}
+
+} // namespace

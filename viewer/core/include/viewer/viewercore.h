@@ -1,6 +1,7 @@
 #pragma once
 
 #include <viewer/catalog.h>
+#include <viewer/fulltextsearch.h>
 #include <viewer/groupsearch.h>
 #include <viewer/materialspage.h>
 #include <viewer/materialssearch.h>
@@ -50,6 +51,10 @@ public:
                          const std::string& cSelectSearch) override;
     std::string SearchSM(std::string& cCodeSearch, std::string& cDescSearch, const std::string& cSelectSearch) override;
     std::string SearchDesc(std::string& cDescSearch) { return m_groups.SearchDesc(cDescSearch); }
+    // The search inside the documents' text: writes "busca.html" and returns its path.
+    std::string SearchFullText(const std::string& query) { return m_fullText.SearchFullText(query); }
+    // Whether the catalogue has the index that search reads (an older CD has none).
+    bool fullTextAvailable() { return m_fullText.available(); }
 
     // The tree menu, built from the catalogue.
     std::vector<TreeNode> initTreeMenu();
@@ -69,6 +74,7 @@ private:
     SearchPage m_search{m_context};
     ServiceSearch m_serviceSearch{m_context};
     GroupSearch m_groups{m_context};
+    FullTextSearch m_fullText{m_context};
 };
 
 } // namespace qelm::viewer

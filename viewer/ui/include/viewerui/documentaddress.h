@@ -19,6 +19,12 @@ QUrl withPdfOpenParameters(const QUrl& url);
 // parameter the browser added. Nothing else is taken away.
 QUrl withoutPdfOpenParameters(const QUrl& url);
 
+// The address of a PDF document opened at a page ("...pdf#page=N", as the
+// search inside the documents links it) as the navigation handlers read it:
+// without the page, whose "#" they would otherwise take for the materials
+// index link. Any other address is returned as it is.
+QString withoutPdfPage(const QString& address);
+
 // The address in a link of the home page that opens a part of the tree
 // ("arvore:especificacoes"): the part's name, or empty for any other address.
 QString treePartOfLink(const QUrl& url);

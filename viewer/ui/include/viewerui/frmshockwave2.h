@@ -24,6 +24,7 @@ class BrowserActions;
 class CatalogTreeModel;
 class MoviePlayer;
 class PageDialogs;
+class SearchField;
 class SplitterBar;
 class TreePictures;
 class WebBrowser;
@@ -58,6 +59,10 @@ public:
 
     WebBrowser* webBrowser() const { return m_webBrowser; }
     QTreeView* tvwListMenu1() const { return m_tree; }
+    // The field of the search inside the documents, above the tree.
+    SearchField* searchField() const { return m_searchField; }
+    // Shows the documents that hold the words (the field's Enter).
+    void searchFullText(const QString& words);
     CatalogTreeModel* treeModel() const { return m_model.get(); }
     MoviePlayer* ShockwaveFlash1() const { return m_commandBar; }
     BrowserActions* browserActions() const { return m_actions; }
@@ -134,6 +139,7 @@ private:
     QWidget* Picture5 = nullptr;
     QWidget* Image1 = nullptr;
     QTreeView* m_tree = nullptr;
+    SearchField* m_searchField = nullptr;
     SplitterBar* imgSplitter = nullptr;
     QWidget* picSplitter = nullptr;
     QWidget* lvListView = nullptr;

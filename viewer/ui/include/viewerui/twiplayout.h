@@ -72,6 +72,17 @@ void splitterMouseDown(MainLayout& layout);
 void splitterMouseMove(MainLayout& layout, float x, float W);
 void splitterMouseUp(MainLayout& layout, float W);
 
+// The field of the search inside the documents stands above the tree, in
+// the tree control's place: the field takes this height from the top of it,
+// so every other control keeps the place the arithmetic above gives it.
+inline constexpr float kSearchFieldHeight = 360;
+
+struct TreePaneParts {
+    TwipRect searchField; // as wide as the tree pane, whose edge would clip it
+    TwipRect tree;
+};
+TreePaneParts treePaneParts(const MainLayout& layout);
+
 // A twip measure in whole pixels.
 int twipsToPixels(float twips);
 
