@@ -36,10 +36,10 @@ private:
     std::size_t m_ticket = 0;
 };
 
-ConversionPool::ConversionPool(int slots, ApplicationsMaker make, std::chrono::milliseconds logWait,
+ConversionPool::ConversionPool(int slotCount, ApplicationsMaker make, std::chrono::milliseconds logWait,
                                EventWaiter& waiter)
     : m_make(std::move(make)), m_logWait(logWait), m_waiter(waiter) {
-    const std::size_t count = static_cast<std::size_t>(slots < 1 ? 1 : slots);
+    const std::size_t count = static_cast<std::size_t>(slotCount < 1 ? 1 : slotCount);
     m_setUpErrors.resize(count);
     m_threads.reserve(count);
     for (std::size_t slot = 0; slot < count; ++slot)

@@ -38,8 +38,10 @@ QString treeEntry(const QString& folderText, const QString& text) {
 QString pageHas(const QString& text) {
     return kPage + " && " + kPage + ".body && " + kPage + ".body.textContent.includes('" + text + "')";
 }
+// The title is known as soon as the head is read; the page counts as shown once
+// its whole document is (a loaded machine may pause between the two).
 QString pageTitleIs(const QString& title) {
-    return kPage + " && " + kPage + ".title === '" + title + "'";
+    return kPage + " && " + kPage + ".readyState === 'complete' && " + kPage + ".title === '" + title + "'";
 }
 
 class BrowserTest : public ::testing::Test {

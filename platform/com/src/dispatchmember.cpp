@@ -8,12 +8,6 @@ namespace qelm::com {
 
 namespace {
 
-HRESULT fail(HRESULT result, std::string text, std::string* error) {
-    if (error)
-        *error = std::move(text);
-    return result;
-}
-
 std::string describeArgument(const MemberInfo& member, std::size_t index) {
     return "argument " + std::to_string(index + 1) + " (" + member.params[index].name + ") of " + member.name;
 }
@@ -96,10 +90,10 @@ HRESULT checkCount(const MemberInfo& member, std::size_t given, std::string* err
     std::string takes = std::to_string(member.params.size());
     if (required != member.params.size())
         takes = std::to_string(required) + " to " + takes;
-    return fail(hr::DISP_E_BADPARAMCOUNT,
-                "Wrong number of arguments: " + member.name + " takes " + takes + ", " + std::to_string(given) +
-                    " given",
-                error);
+    return failWithText(hr::DISP_E_BADPARAMCOUNT,
+                        "Wrong number of arguments: " + member.name + " takes " + takes + ", " + std::to_string(given) +
+                            " given",
+                        error);
 }
 
 HRESULT convertArguments(const MemberInfo& member, const std::vector<Variant>& arguments,
@@ -109,8 +103,8 @@ HRESULT convertArguments(const MemberInfo& member, const std::vector<Variant>& a
         const ParamSpec& param = member.params[i];
         if (i >= arguments.size() || arguments[i].isMissing()) {
             if (!param.optional)
-                return fail(hr::DISP_E_PARAMNOTOPTIONAL, "Argument not optional: " + describeArgument(member, i),
-                            error);
+                return failWithText(hr::DISP_E_PARAMNOTOPTIONAL,
+                                    "Argument not optional: " + describeArgument(member, i), error);
             converted[i] = defaultFor(param);
             continue;
         }
@@ -118,11 +112,11 @@ HRESULT convertArguments(const MemberInfo& member, const std::vector<Variant>& a
             converted[i] = coerce(arguments[i], param.type);
         } catch (const VariantError& conversion) {
             bool overflow = conversion.number() == 6;
-            return fail(overflow ? hr::DISP_E_OVERFLOW : hr::DISP_E_TYPEMISMATCH,
-                        std::string(overflow ? "Overflow: " : "Type mismatch: ") + describeArgument(member, i) +
-                            " is " + describeValue(arguments[i]) + ", which does not " +
-                            (overflow ? "fit in" : "convert to") + " " + paramTypeName(param.type),
-                        error);
+            return failWithText(overflow ? hr::DISP_E_OVERFLOW : hr::DISP_E_TYPEMISMATCH,
+                                std::string(overflow ? "Overflow: " : "Type mismatch: ") + describeArgument(member, i) +
+                                    " is " + describeValue(arguments[i]) + ", which does not " +
+                                    (overflow ? "fit in" : "convert to") + " " + paramTypeName(param.type),
+                                error);
         }
     }
     return hr::S_OK;
@@ -140,7 +134,7 @@ HRESULT reportRaised(const ErrorInfo& info, Variant* result, std::string* error)
     std::string text = info.text.empty() ? comErrorText(info.result) : info.text;
     if (info.number != 0)
         text = "Error " + std::to_string(info.number) + ": " + text;
-    return fail(hr::DISP_E_EXCEPTION, std::move(text), error);
+    return failWithText(hr::DISP_E_EXCEPTION, std::move(text), error);
 }
 
 } // namespace
@@ -179,7 +173,8 @@ bool sameMemberName(std::string_view a, std::string_view b) {
 HRESULT invokeMember(const MemberInfo& member, std::uint16_t flags, std::vector<Variant>& arguments, Variant* result,
                      std::string* error, const MemberCall& call) {
     if ((flags & DISPATCH_PROPERTYPUT) && !(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
-        return fail(hr::DISP_E_MEMBERNOTFOUND, "Member not found: " + member.name + " cannot be assigned", error);
+        return failWithText(hr::DISP_E_MEMBERNOTFOUND, "Member not found: " + member.name + " cannot be assigned",
+                            error);
     if (HRESULT counted = checkCount(member, arguments.size(), error); failed(counted))
         return counted;
     std::vector<Variant> converted;

@@ -10,16 +10,6 @@
 
 namespace qelm::com {
 
-namespace {
-
-HRESULT fail(HRESULT result, std::string text, std::string* error) {
-    if (error)
-        *error = std::move(text);
-    return result;
-}
-
-} // namespace
-
 LibraryCache& LibraryCache::instance() {
     static LibraryCache cache;
     return cache;
@@ -33,32 +23,32 @@ HRESULT LibraryCache::load(const std::string& path, const Guid& clsid, Library**
     // A bare name is searched for as the loader does; a path must exist.
     std::error_code ignored;
     if (path.find('/') != std::string::npos && !std::filesystem::exists(path, ignored))
-        return fail(hr::CO_E_DLLNOTFOUND,
-                    comErrorText(hr::CO_E_DLLNOTFOUND) + ": class " + clsid.toString() + " is registered with \"" +
-                        path + "\", which does not exist",
-                    error);
+        return failWithText(hr::CO_E_DLLNOTFOUND,
+                            comErrorText(hr::CO_E_DLLNOTFOUND) + ": class " + clsid.toString() +
+                                " is registered with \"" + path + "\", which does not exist",
+                            error);
     // A bare name is a system library the loader finds in its own folders.
     if (path.find('/') != std::string::npos)
         if (const std::string problem = libraryFileProblem(path); !problem.empty())
-            return fail(hr::CO_E_ERRORINDLL,
-                        comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path + "\" could not be loaded: the file " +
-                            problem,
-                        error);
+            return failWithText(hr::CO_E_ERRORINDLL,
+                                comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path +
+                                    "\" could not be loaded: the file " + problem,
+                                error);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        return fail(hr::CO_E_ERRORINDLL,
-                    comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path +
-                        "\" could not be loaded: " + (reason ? reason : "unknown reason"),
-                    error);
+        return failWithText(hr::CO_E_ERRORINDLL,
+                            comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path +
+                                "\" could not be loaded: " + (reason ? reason : "unknown reason"),
+                            error);
     }
     auto getClassObject = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, kDllGetClassObject));
     auto canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(dlsym(handle, kDllCanUnloadNow));
     if (!getClassObject) {
         dlclose(handle);
-        return fail(hr::CO_E_ERRORINDLL,
-                    comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path + "\" has no entry point " + kDllGetClassObject,
-                    error);
+        return failWithText(
+            hr::CO_E_ERRORINDLL,
+            comErrorText(hr::CO_E_ERRORINDLL) + ": \"" + path + "\" has no entry point " + kDllGetClassObject, error);
     }
     *library = &(m_libraries[path] = Library{handle, getClassObject, canUnloadNow});
     return hr::S_OK;
@@ -74,18 +64,18 @@ HRESULT LibraryCache::create(const std::string& path, const Guid& clsid, const G
     ComPtr<IClassFactory> factory;
     HRESULT result = library->getClassObject(clsid, IID_IClassFactory, factory.putVoid());
     if (failed(result) || !factory)
-        return fail(failed(result) ? result : hr::CLASS_E_CLASSNOTAVAILABLE,
-                    comErrorText(failed(result) ? result : hr::CLASS_E_CLASSNOTAVAILABLE) + ": \"" + path +
-                        "\" does not serve class " + clsid.toString(),
-                    error);
+        return failWithText(failed(result) ? result : hr::CLASS_E_CLASSNOTAVAILABLE,
+                            comErrorText(failed(result) ? result : hr::CLASS_E_CLASSNOTAVAILABLE) + ": \"" + path +
+                                "\" does not serve class " + clsid.toString(),
+                            error);
     result = factory->CreateInstance(nullptr, iid, object);
     if (result == hr::E_NOINTERFACE)
-        return fail(result,
-                    comErrorText(result) + ": class " + clsid.toString() + " does not implement interface " +
-                        iid.toString(),
-                    error);
+        return failWithText(result,
+                            comErrorText(result) + ": class " + clsid.toString() + " does not implement interface " +
+                                iid.toString(),
+                            error);
     if (failed(result))
-        return fail(result, comErrorText(result) + ": creating class " + clsid.toString(), error);
+        return failWithText(result, comErrorText(result) + ": creating class " + clsid.toString(), error);
     return result;
 }
 

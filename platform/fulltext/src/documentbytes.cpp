@@ -10,7 +10,7 @@ namespace qelm::fulltext {
 
 namespace {
 
-DocumentBytes failed(std::string reason) {
+DocumentBytes unreadable(std::string reason) {
     return {std::nullopt, std::move(reason)};
 }
 
@@ -34,17 +34,17 @@ private:
 DocumentBytes readDocumentBytes(const std::filesystem::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
-        return failed(errno == ENOENT ? "no such file" : std::strerror(errno));
+        return unreadable(errno == ENOENT ? "no such file" : std::strerror(errno));
     if (!S_ISREG(status.st_mode))
-        return failed("not a regular file");
+        return unreadable("not a regular file");
     // O_NONBLOCK: should the file have become a FIFO since, opening it does not wait for a writer.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
-        return failed(std::strerror(errno));
+        return unreadable(std::strerror(errno));
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return failed("not a regular file");
+        return unreadable("not a regular file");
     if (static_cast<std::size_t>(status.st_size) > kMaxDocumentBytes)
-        return failed("larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MB");
+        return unreadable("larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MB");
     std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -52,7 +52,7 @@ DocumentBytes readDocumentBytes(const std::filesystem::path& file) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return failed(std::strerror(errno));
+            return unreadable(std::strerror(errno));
         if (got == 0)
             break; // the file shrank while it was read
         done += static_cast<std::size_t>(got);

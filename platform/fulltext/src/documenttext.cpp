@@ -10,7 +10,7 @@ namespace qelm::fulltext {
 
 namespace {
 
-DocumentText failed(std::string reason) {
+DocumentText notIndexable(std::string reason) {
     DocumentText result;
     result.failure = std::move(reason);
     return result;
@@ -30,17 +30,17 @@ DocumentText documentText(const std::filesystem::path& file) {
     const bool pdf = extension == ".pdf";
     const bool html = extension == ".htm" || extension == ".html";
     if (!pdf && !html && extension != ".txt")
-        return failed("not a PDF, text or HTML document");
+        return notIndexable("not a PDF, text or HTML document");
     DocumentBytes bytes = readDocumentBytes(file);
     if (!bytes.bytes)
-        return failed(bytes.failure);
+        return notIndexable(bytes.failure);
     if (html)
         return onePage(htmlText(*bytes.bytes));
     if (!pdf)
         return onePage(decodeText(*bytes.bytes));
     std::optional<std::vector<std::string>> pages = pdfPageTexts(*bytes.bytes);
     if (!pages)
-        return failed("damaged or locked PDF");
+        return notIndexable("damaged or locked PDF");
     DocumentText result;
     result.read = true;
     result.pages = std::move(*pages);

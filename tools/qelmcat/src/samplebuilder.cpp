@@ -12,6 +12,7 @@
 
 #include <set>
 
+#include "samplecodes.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -46,10 +47,6 @@ const std::vector<std::string>& groupCodes() {
         return codes;
     }();
     return kCodes;
-}
-
-std::string twoDigits(std::size_t n) {
-    return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10);
 }
 
 double cents(double value) {

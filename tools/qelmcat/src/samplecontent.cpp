@@ -1,6 +1,7 @@
 #include <qelmcat/samplecontent.h>
 
 #include "csvtable.h"
+#include "samplecodes.h"
 #include "samplefiles.h"
 
 #include <qelmcat/error.h>
@@ -14,10 +15,6 @@
 namespace qelm::qelmcat {
 
 namespace {
-
-std::string twoDigits(std::size_t n) {
-    return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10);
-}
 
 // The code a subgroup takes from its place in its group: group code, "0", its number, "00".
 std::string subgroupCode(std::string_view group, std::size_t index) {

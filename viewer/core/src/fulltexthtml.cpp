@@ -15,7 +15,7 @@ void appendReference(std::string& out, char32_t c) {
 }
 
 bool isPdf(std::string_view file) {
-    return file.size() >= 4 && text::equalsIgnoringAsciiCase(file.substr(file.size() - 4), ".pdf");
+    return file.size() >= 4 && qelm::text::equalsIgnoringAsciiCase(file.substr(file.size() - 4), ".pdf");
 }
 
 // "CODE - NAME", or whichever of the two there is.
@@ -34,7 +34,7 @@ std::string htmlText(std::string_view utf8, PageCharset charset) {
     out.reserve(utf8.size() + utf8.size() / 8);
     for (std::size_t at = 0; at < utf8.size();) {
         const std::size_t start = at;
-        const char32_t c = text::nextCharacter(utf8, at);
+        const char32_t c = qelm::text::nextCharacter(utf8, at);
         switch (c) {
         case '&':
             out += "&amp;";
@@ -57,7 +57,7 @@ std::string htmlText(std::string_view utf8, PageCharset charset) {
         // NUL and the other controls (text pulled out of a PDF holds some) read as a blank.
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
             out += ' ';
-        else if (c < 0x80 || (charset == PageCharset::Utf8 && c != text::kReplacementCharacter) || c <= 0xFF)
+        else if (c < 0x80 || (charset == PageCharset::Utf8 && c != qelm::text::kReplacementCharacter) || c <= 0xFF)
             out.append(utf8.substr(start, at - start));
         else
             appendReference(out, c);

@@ -42,7 +42,7 @@ void appendHead(PageText& page) {
 }
 
 std::string echoedQuery(std::string_view query) {
-    const std::size_t cut = text::byteOffset(query, kEchoedCharacters);
+    const std::size_t cut = qelm::text::byteOffset(query, kEchoedCharacters);
     std::string echoed = htmlText(query.substr(0, cut), PageCharset::Windows1252);
     if (cut < query.size())
         echoed += "&hellip;";

@@ -8,21 +8,13 @@
 
 #include <algorithm>
 
+#include "treesections.h"
+
 namespace qelm::viewer {
 
+using namespace treesections;
+
 namespace {
-
-constexpr const char* kDrawingGroupText = "Desenho Padrão";
-
-constexpr const char* kSection1Groups = "SELECT * FROM diretorios WHERE codigo LIKE 'MP*' ORDER BY codigo ASC";
-constexpr const char* kSection2Groups = "SELECT * FROM diretorios WHERE codigo LIKE 'TP*' ORDER BY codigo ASC";
-constexpr const char* kSection3Root = "SELECT * FROM diretorios WHERE codigo LIKE 'ET*' ORDER BY codigo ASC";
-constexpr const char* kSection3Groups =
-    "SELECT * FROM diretorios WHERE codigo NOT LIKE 'MP*' AND codigo NOT LIKE 'TP*' AND codigo NOT LIKE 'MO*' "
-    "AND codigo NOT LIKE 'ET*' ORDER BY codigo ASC";
-constexpr const char* kSection4Groups =
-    "SELECT * FROM diretorios WHERE codigo LIKE 'MO*' AND codigo NOT LIKE 'TP*' AND codigo NOT LIKE 'ET*' "
-    "ORDER BY codigo ASC";
 
 // Every subgroup, each group's in code order (ties in key order, as the code index gives them).
 const std::string kAllSubgroups =

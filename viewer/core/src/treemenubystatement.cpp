@@ -5,23 +5,11 @@
 
 #include <shell/folders.h>
 
+#include "treesections.h"
+
 namespace qelm::viewer {
 
-namespace {
-
-constexpr const char* kDrawingGroupText = "Desenho Padrão";
-
-constexpr const char* kSection1Groups = "SELECT * FROM diretorios WHERE codigo LIKE 'MP*' ORDER BY codigo ASC";
-constexpr const char* kSection2Groups = "SELECT * FROM diretorios WHERE codigo LIKE 'TP*' ORDER BY codigo ASC";
-constexpr const char* kSection3Root = "SELECT * FROM diretorios WHERE codigo LIKE 'ET*' ORDER BY codigo ASC";
-constexpr const char* kSection3Groups =
-    "SELECT * FROM diretorios WHERE codigo NOT LIKE 'MP*' AND codigo NOT LIKE 'TP*' AND codigo NOT LIKE 'MO*' "
-    "AND codigo NOT LIKE 'ET*' ORDER BY codigo ASC";
-constexpr const char* kSection4Groups =
-    "SELECT * FROM diretorios WHERE codigo LIKE 'MO*' AND codigo NOT LIKE 'TP*' AND codigo NOT LIKE 'ET*' "
-    "ORDER BY codigo ASC";
-
-} // namespace
+using namespace treesections;
 
 std::vector<TreeNode> TreeMenuByStatement::initTreeMenu() {
     m_nodes.clear();

@@ -33,4 +33,11 @@ std::string comErrorText(HRESULT result);
 // "0x80040154".
 std::string hresultHex(HRESULT result);
 
+// Returns result, leaving text in *error when the caller asked for it.
+inline HRESULT failWithText(HRESULT result, std::string text, std::string* error) {
+    if (error)
+        *error = std::move(text);
+    return result;
+}
+
 } // namespace qelm::com
