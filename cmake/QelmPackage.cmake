@@ -67,16 +67,13 @@ install(TARGETS kestrin LIBRARY DESTINATION ${qelm_lib_dir})
 install(TARGETS pdfbatch qelmofficeworker RUNTIME DESTINATION ${qelm_lib_dir})
 qelm_install_program_link(pdfbatch ${qelm_lib_dir}/pdfbatch)
 
-# The server's units, pointing at the installed program and documents. They
-# are installed only: an administrator enables the one wanted.
+# The server's units, pointing at the installed program and documents (the
+# prefix is known only when installing). They are installed only: an
+# administrator enables the one wanted.
 foreach(unit qelmserve.service qelmserve@.service)
-    file(READ ${PROJECT_SOURCE_DIR}/server/${unit} text)
-    string(REPLACE "/usr/local/bin/" "${CMAKE_INSTALL_FULL_BINDIR}/" text "${text}")
-    string(REPLACE "/usr/local/share/doc/qelm/" "${CMAKE_INSTALL_PREFIX}/${qelm_doc_dir}/" text "${text}")
-    # The comment's manual steps are the package's work.
-    string(REGEX REPLACE "#   install -m 755 [^\n]*\n#   cp [^\n]*\n" "" text "${text}")
-    file(CONFIGURE OUTPUT ${qelm_package_files}/systemd/${unit} CONTENT "${text}" @ONLY)
-    install(FILES ${qelm_package_files}/systemd/${unit} DESTINATION lib/systemd/system)
+    install(CODE "set(QELM_UNIT_SOURCE \"${PROJECT_SOURCE_DIR}/server/${unit}\")
+set(QELM_UNIT_NAME \"${unit}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/QelmInstallUnit.cmake\")")
 endforeach()
 
 # Documents, the copyright file and the changelog Debian's tools look for
