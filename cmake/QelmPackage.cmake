@@ -4,7 +4,7 @@
 #   bin/                     qelmserve qelmcat reg regsvr32 qelmcom, and links to the programs below
 #   lib/qelm/cd/             the CD folder as the cd target lays it out: qelmview, setup, halvik.so,
 #                            rgsvr.swd, utils/ar500ptb, the catalogue and its documents, pages, movies
-#   lib/qelm/                kestrin.so, pdfbatch and the office worker they start (found beside them)
+#   lib/qelm/kestrin/        kestrin.so, pdfbatch and the office worker they start (found beside them)
 #   lib/systemd/system/      the catalogue server's units, not enabled
 #   share/doc/qelm/          copyright, changelog, README and the format documents
 #
@@ -19,6 +19,9 @@ set(QELM_PACKAGE_MAINTAINER "QELM maintainers <qelm@example.org>"
 
 set(qelm_lib_dir lib/qelm)
 set(qelm_cd_install_dir ${qelm_lib_dir}/cd)
+# A folder of its own below lib/qelm: libraries straight in lib/qelm would have
+# CPack add a useless ldconfig call to the maintainer scripts.
+set(qelm_converter_install_dir ${qelm_lib_dir}/kestrin)
 set(qelm_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/qelm)
 set(qelm_package_files ${CMAKE_BINARY_DIR}/package-files)
 
@@ -63,9 +66,9 @@ qelm_install_program_link(qelmview ${qelm_cd_install_dir}/qelmview)
 qelm_install_program_link(qelm-setup ${qelm_cd_install_dir}/setup)
 
 # The converter: the component library, its batch program and their worker.
-install(TARGETS kestrin LIBRARY DESTINATION ${qelm_lib_dir})
-install(TARGETS pdfbatch qelmofficeworker RUNTIME DESTINATION ${qelm_lib_dir})
-qelm_install_program_link(pdfbatch ${qelm_lib_dir}/pdfbatch)
+install(TARGETS kestrin LIBRARY DESTINATION ${qelm_converter_install_dir})
+install(TARGETS pdfbatch qelmofficeworker RUNTIME DESTINATION ${qelm_converter_install_dir})
+qelm_install_program_link(pdfbatch ${qelm_converter_install_dir}/pdfbatch)
 
 # The server's units, pointing at the installed program and documents (the
 # prefix is known only when installing). They are installed only: an
@@ -100,12 +103,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "offline catalogue of construction specifications
-The catalogue viewer qelmview (a tree menu of the catalogue beside pages generated
-from the catalogue database, in Brazilian Portuguese), its support library and the
-preloader that installs a catalogue CD for the user (qelm-setup); the batch PDF
-converter used while a CD's content is prepared (pdfbatch); the catalogue server
-qelmserve, which serves a CD folder to any browser, with its systemd units (not
-enabled); and the tools qelmcat, reg, regsvr32 and qelmcom.
+The catalogue viewer qelmview (a tree menu of the catalogue beside pages
+generated from the catalogue database, in Brazilian Portuguese), its support
+library and the preloader that installs a catalogue CD for the user
+(qelm-setup); the batch PDF converter used while a CD's content is prepared
+(pdfbatch); the catalogue server qelmserve, which serves a CD folder to any
+browser, with its systemd units (not enabled); and the tools qelmcat, reg,
+regsvr32 and qelmcom.
 .
 A sample catalogue CD is installed in /usr/lib/qelm/cd.")
 # Depends from the libraries the programs link, as dpkg-shlibdeps finds them.

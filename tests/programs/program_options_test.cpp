@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct Program {
     std::string name;
     std::string file;
 };
+
+// The test's name shows the program's.
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
 
 std::vector<Program> builtPrograms() {
     std::vector<Program> programs;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct OptionCase {
     std::vector<const char*> words; // after the program's name
     std::optional<StandardOption> expected;
 };
+
+void PrintTo(const OptionCase& option, std::ostream* out) {
+    for (const char* word : option.words)
+        *out << '"' << word << "\" ";
+}
 
 class StandardOptionTest : public ::testing::TestWithParam<OptionCase> {};
 
