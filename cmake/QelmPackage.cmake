@@ -7,6 +7,7 @@
 #   lib/qelm/kestrin/        kestrin.so, pdfbatch and the office worker they start (found beside them)
 #   lib/systemd/system/      the catalogue server's units, not enabled
 #   share/doc/qelm/          copyright, changelog, README and the format documents
+#   share/man/man1/          a manual page for each command in bin/, from its --help
 #
 # The viewer and setup take their folder from the running program
 # (/proc/self/exe), so bin/qelmview and bin/qelm-setup are symbolic links into
@@ -78,6 +79,31 @@ foreach(unit qelmserve.service qelmserve@.service)
 set(QELM_UNIT_NAME \"${unit}\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/QelmInstallUnit.cmake\")")
 endforeach()
+
+# A manual page for each command in bin/, from its --help.
+set(qelm_man_pages
+    qelmview qelmview "viewer of the offline catalogue of construction specifications"
+    qelm-setup setup "installs a catalogue CD for the user and starts the viewer"
+    pdfbatch pdfbatch "converts the pending documents of the authoring database to PDF"
+    qelmserve qelmserve "serves the catalogue of a CD folder to any browser"
+    qelmcat qelmcat "makes, fills and reads catalogue files and sample CD content"
+    reg reg "queries and changes the registry hive"
+    regsvr32 regsvr32 "registers self-registering component libraries"
+    qelmcom qelmcom "creates a component by its ProgID and calls one of its methods")
+set(qelm_man_files "")
+while(qelm_man_pages)
+    list(POP_FRONT qelm_man_pages command target summary)
+    set(page ${qelm_package_files}/man/${command}.1.gz)
+    add_custom_command(OUTPUT ${page}
+        COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -DNAME=${command} "-DSUMMARY=${summary}"
+                -DVERSION=${PROJECT_VERSION} -DOUTPUT=${page} -P ${CMAKE_CURRENT_LIST_DIR}/QelmManPage.cmake
+        DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/QelmManPage.cmake
+        COMMENT "Manual page of ${command}"
+        VERBATIM)
+    list(APPEND qelm_man_files ${page})
+endwhile()
+add_custom_target(qelm_man_pages ALL DEPENDS ${qelm_man_files})
+install(FILES ${qelm_man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Documents, the copyright file and the changelog Debian's tools look for
 # (compressed with gzip -9n: no name or time stamp in the file).

@@ -14,7 +14,7 @@ namespace {
 // The tool's own /? text, then each command's.
 std::string helpText() {
     using qelm::regtool::Command;
-    std::string text = "Usage: reg " + qelm::regtool::usage(Command::Help);
+    std::string text = "Usage: " + qelm::regtool::usage(Command::Help);
     for (Command command : {Command::Query, Command::Add, Command::Delete, Command::Export, Command::Import})
         text += "\n" + qelm::regtool::usage(command);
     return text + "\nreg --help | --version\n";
