@@ -51,7 +51,7 @@ const std::vector<std::string> kPackagedFiles = {
     "usr/share/doc/qelm/changelog.gz",
 };
 
-// The programs a user runs from /usr/bin, and the name each reports.
+// The programs a user runs from /usr/bin (each with its manual page), and the name each reports.
 const std::vector<std::pair<std::string, std::string>> kCommands = {
     {"qelmview", "qelmview"}, {"qelm-setup", "setup"}, {"pdfbatch", "pdfbatch"}, {"qelmserve", "qelmserve"},
     {"qelmcat", "qelmcat"},   {"reg", "reg"},          {"regsvr32", "regsvr32"}, {"qelmcom", "qelmcom"},
@@ -120,6 +120,8 @@ TEST(PackageTest, BuildsWithTheProgramsLibrariesAndUnits) {
     const std::set<std::string> paths = listedPaths(checkedRun("dpkg-deb", {"-c", package.string()}).out);
     for (const std::string& file : kPackagedFiles)
         EXPECT_TRUE(paths.count(file)) << file << " is not in the package";
+    for (const auto& [command, name] : kCommands)
+        EXPECT_TRUE(paths.count("usr/share/man/man1/" + command + ".1.gz")) << "no manual page for " << command;
     for (const std::string& path : paths) {
         EXPECT_EQ(path.rfind("usr", 0), 0u) << path;
         EXPECT_EQ(path.find(".wants"), std::string::npos) << path;
