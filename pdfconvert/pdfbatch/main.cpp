@@ -5,23 +5,32 @@
 // when the run ended on an error.
 #include "unattendedbatch.h"
 
+#include <version/standardoptions.h>
+
 #include <cstdio>
-#include <string_view>
+#include <optional>
 
 namespace {
 
-constexpr const char* kUsage = "usage: pdfbatch\n"
-                               "Converts the pending documents of the authoring database named in the registry\n"
-                               "(HKLM\\SOFTWARE\\Brisvane Zurizudod\\DefaultSQLServer) to PDF, without a window.\n"
-                               "Exit status: 0 all converted, 1 some failed, 2 the run ended on an error.\n";
+constexpr const char* kUsage =
+    "Uso: pdfbatch\n"
+    "Converte para PDF, sem janela, os documentos da página inicial e todos os documentos pendentes do\n"
+    "banco de dados de autoria indicado no registro\n"
+    "(HKLM\\SOFTWARE\\Brisvane Zurizudod\\DefaultSQLServer), como o botão Converter da janela do\n"
+    "conversor. Feito para agendadores de tarefas.\n"
+    "Código de saída: 0 todos convertidos, 1 alguns falharam, 2 a execução parou num erro.\n"
+    "\n"
+    "  pdfbatch --help    mostra esta ajuda\n"
+    "  pdfbatch --version mostra a versão\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "pdfbatch", kUsage))
+        return *answered;
     if (argc > 1) {
-        const bool help = argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h");
-        std::fputs(kUsage, help ? stdout : stderr);
-        return help ? 0 : 2;
+        std::fputs(kUsage, stderr);
+        return 2;
     }
     return qelm::kestrin::runUnattendedBatch();
 }

@@ -1,19 +1,21 @@
 // setup: run from the CD. Checks for a PDF reader (offering the CD's reader
 // installer), installs the catalogue, the registration tool and the support
 // library into the system folder, and starts the viewer from the CD folder.
-// Takes no arguments. Exit codes: see preloader/preload.h.
+// Takes no arguments but --help and --version. Exit codes: see preloader/preload.h.
 
 #include <preloader/preload.h>
 #include <preloader/setupfailure.h>
 
 #include <desktop/messagebox.h>
 #include <desktop/screen.h>
+#include <version/standardoptions.h>
 
 #include <QApplication>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -21,6 +23,18 @@ namespace {
 using namespace qelm;
 
 constexpr const char* kFailureTitle = "setup";
+
+constexpr const char* kHelp =
+    "Uso: setup\n"
+    "Instala o catálogo a partir da pasta do CD em que o programa está: confere se há um leitor de PDF\n"
+    "(e oferece o instalador do CD), copia o catálogo e a biblioteca de apoio para a pasta do sistema,\n"
+    "registra a biblioteca, cria a entrada do catálogo no menu e abre o visualizador.\n"
+    "Não recebe argumentos. A pasta do sistema fica em $QELM_ROOT/system (por omissão,\n"
+    "~/.local/share/qelm/system). Com QELM_UNATTENDED=1 as mensagens vão para a saída de erros\n"
+    "e são respondidas por QELM_ANSWER (yes ou no).\n"
+    "\n"
+    "  setup --help    mostra esta ajuda\n"
+    "  setup --version mostra a versão\n";
 
 // Unattended runs still make the window, on the offscreen platform.
 std::unique_ptr<QApplication> makeApplication(char* program) {
@@ -45,7 +59,9 @@ int reportFailure(const std::string& what, const std::string& detail) {
 
 } // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "setup", kHelp))
+        return *answered;
     const std::unique_ptr<QApplication> application = makeApplication(argv[0]);
     if (!application && !desktop::ensureApplication())
         return reportFailure("não há sistema de janelas em que mostrar a sua janela", {});

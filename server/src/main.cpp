@@ -2,15 +2,33 @@
 
 #include <server/catalogserver.h>
 #include <server/serveroptions.h>
+#include <version/standardoptions.h>
 
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr const char* kHelp =
+    "Uso: qelmserve [--listen ENDEREÇO:PORTA] [--threads N] [--per-ip N] [--log ARQUIVO] PASTA_DO_CD\n"
+    "Serve o catálogo da PASTA_DO_CD, só para leitura, a qualquer navegador: a árvore, as páginas do\n"
+    "catálogo e a busca no texto dos documentos. Imprime \"qelmserve: listening on http://...\" quando\n"
+    "está pronto; SIGTERM ou SIGINT (Ctrl+C) param o servidor depois dos pedidos em andamento.\n"
+    "  --listen ENDEREÇO:PORTA  onde atender (por omissão 127.0.0.1:8080, só esta máquina;\n"
+    "                           0.0.0.0:8080 abre para a rede; [::1]:8080 em IPv6; porta 0: uma livre)\n"
+    "  --threads N              linhas de execução que atendem os pedidos, e outras tantas que geram\n"
+    "                           as páginas (por omissão uma por processador, no mínimo 2)\n"
+    "  --per-ip N               conexões ao mesmo tempo de um mesmo endereço (por omissão 8)\n"
+    "  --log ARQUIVO            registro de acessos no formato comum ('-' para a saída de erros;\n"
+    "                           por omissão nenhum)\n"
+    "\n"
+    "  qelmserve --help    mostra esta ajuda\n"
+    "  qelmserve --version mostra a versão\n";
 
 int fail(const std::string& text, int code) {
     std::fprintf(stderr, "qelmserve: %s\n", text.c_str());
@@ -21,11 +39,9 @@ int fail(const std::string& text, int code) {
 
 int main(int argc, char** argv) {
     using namespace qelm::server;
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmserve", kHelp))
+        return *answered;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
     ServerOptions options;
     try {
         options = parseOptions(args);

@@ -100,8 +100,7 @@ TEST(FullTextServerPage, LinksThePreviousAndTheNextPageOfTwenty) {
                       (c.page == 2 && page.find("href=\"/busca?q=manta%20asf%C3%A1ltica\">") != std::string::npos),
                   c.previous)
             << c.page;
-        EXPECT_EQ(page.find("&amp;pagina=" + std::to_string(c.page + 1) + "\"") != std::string::npos, c.next)
-            << c.page;
+        EXPECT_EQ(page.find("&amp;pagina=" + std::to_string(c.page + 1) + "\"") != std::string::npos, c.next) << c.page;
         if (c.says)
             EXPECT_NE(page.find(c.says), std::string::npos) << c.page;
         else

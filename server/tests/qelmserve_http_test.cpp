@@ -417,17 +417,27 @@ TEST_F(QelmserveTest, SearchesTheDocumentsTextTwentyAPage) {
     EXPECT_EQ(get(s_port, "/busca?q=" + std::string("especificacao") + "&pagina=999999").body, last.body);
     std::set<std::string> seen;
     for (int page = 1; page <= lastPage; ++page)
-        for (const std::string& link : links(get(s_port, "/busca?q=" + std::string("especificacao") +
-                                                              "&pagina=" + std::to_string(page))
-                                                     .body))
+        for (const std::string& link :
+             links(get(s_port, "/busca?q=" + std::string("especificacao") + "&pagina=" + std::to_string(page)).body))
             EXPECT_TRUE(seen.insert(link.substr(0, link.find('#'))).second) << link;
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(documents));
 
     const std::vector<std::string> hostile = {
-        "/busca?q=%22",          "/busca?q=*",         "/busca?q=a+OR+(b",        "/busca?q=NEAR(a+b)+%5Ec%3Ad",
-        "/busca?q=%00",          "/busca?q=a%00b",     "/busca?q=%zz%4",          "/busca?q=100%",
-        "/busca?q=%FF%FE",       "/busca?q=a?n=1",     "/busca?q=*010100",        "/busca?q=x&pagina=-1",
-        "/busca?q=" + std::string(10000, 'x'), "/busca", "/busca?q=%27%3B+DROP+TABLE+arquivos%3B--",
+        "/busca?q=%22",
+        "/busca?q=*",
+        "/busca?q=a+OR+(b",
+        "/busca?q=NEAR(a+b)+%5Ec%3Ad",
+        "/busca?q=%00",
+        "/busca?q=a%00b",
+        "/busca?q=%zz%4",
+        "/busca?q=100%",
+        "/busca?q=%FF%FE",
+        "/busca?q=a?n=1",
+        "/busca?q=*010100",
+        "/busca?q=x&pagina=-1",
+        "/busca?q=" + std::string(10000, 'x'),
+        "/busca",
+        "/busca?q=%27%3B+DROP+TABLE+arquivos%3B--",
     };
     for (const std::string& target : hostile) {
         Answer answer = get(s_port, target);

@@ -1,14 +1,16 @@
 // ar500ptb: stands in for the PDF reader installer on the CD. "Installs" the
 // reader by registering it where programs look for it: the App Paths key of
 // its program with the value "Path" naming its folder, $QELM_ROOT/acrobat/Reader
-// (created, with the printer's output folder beside it). Takes no arguments;
-// exit 0 when registered, 1 with a message otherwise.
+// (created, with the printer's output folder beside it). Takes no arguments
+// but --help and --version; exit 0 when registered, 1 with a message otherwise.
 
 #include <desktop/messagebox.h>
 #include <registry/key.h>
 #include <shell/folders.h>
+#include <version/standardoptions.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -17,6 +19,14 @@ namespace {
 using namespace qelm;
 
 constexpr const char* kTitle = "Instalação do Leitor de PDF";
+constexpr const char* kHelp =
+    "Uso: ar500ptb\n"
+    "Instala o leitor de PDF do CD: registra a pasta do leitor, $QELM_ROOT/acrobat/Reader, onde os\n"
+    "programas o procuram, e cria a pasta de saída da impressora de PDF ao lado.\n"
+    "Não recebe argumentos.\n"
+    "\n"
+    "  ar500ptb --help    mostra esta ajuda\n"
+    "  ar500ptb --version mostra a versão\n";
 constexpr const char* kReaderKey = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
 
 int fail(const std::string& why) {
@@ -37,7 +47,9 @@ bool createFolder(const std::filesystem::path& folder, std::string& error) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (const std::optional<int> answered = version::answerStandardOption(argc, argv, "ar500ptb", kHelp))
+        return *answered;
     const std::filesystem::path root = shell::rootFolder();
     if (root.empty())
         return fail("não foi possível criar a pasta indicada por QELM_ROOT");

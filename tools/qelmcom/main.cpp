@@ -12,8 +12,10 @@
 #include <com/automation.h>
 #include <com/comerror.h>
 #include <com/runtime.h>
+#include <version/standardoptions.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ using qelm::com::Variant;
 
 constexpr const char* kUsage =
     "usage: qelmcom PROGID METHOD [ARG...]\n"
+    "       qelmcom --help | --version\n"
     "  ARG is text, or int:N, long:N, double:X, bool:true|false, null, missing\n"
     "  Prints the result, then each argument after the call, one a line: text as it is,\n"
     "  numbers in decimal, True/False, Null, Empty as an empty line, an object as Object,\n"
@@ -63,6 +66,8 @@ int run(const std::string& progId, const std::string& name, std::vector<Variant>
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmcom", kUsage))
+        return *answered;
     if (argc < 3) {
         std::fputs(kUsage, stderr);
         return 1;

@@ -11,12 +11,14 @@
 #include <desktop/messagebox.h>
 #include <registry/registry.h>
 #include <text/lettercase.h>
+#include <version/standardoptions.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,14 @@ constexpr const char* kTitle = "RegSvr32";
 constexpr const char* kUsage = "Usage: regsvr32 [/s] [/u] LIBRARY\n"
                                "/s  silent: no message boxes (failures still go to standard error)\n"
                                "/u  unregister the library";
+constexpr const char* kHelp = "Usage: regsvr32 [/s] [/u] LIBRARY...\n"
+                              "       regsvr32 --help | --version\n"
+                              "Registers each self-registering component library in the registry (its\n"
+                              "DllRegisterServer), or with /u removes its registration (DllUnregisterServer).\n"
+                              "/s  silent: no message boxes (failures still go to standard error)\n"
+                              "/u  unregister the library\n"
+                              "Exit status: 0 done, 1 bad arguments, 3 the library did not load, 4 it is not\n"
+                              "self-registering, 5 its entry point failed.\n";
 
 struct Options {
     bool silent = false;
@@ -140,6 +150,8 @@ int registerLibrary(const std::string& library, bool unregister, const Reporter&
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "regsvr32", kHelp))
+        return *answered;
     Options options = parseArguments(argc, argv);
     Reporter reporter(options.silent);
     if (!options.error.empty()) {

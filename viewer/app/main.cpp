@@ -4,15 +4,42 @@
 #include "clsdbolesupport.h"
 #include "headlesscommands.h"
 
+#include <version/standardoptions.h>
 #include <viewer/apppath.h>
 #include <viewerui/viewer.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace {
+
+constexpr const char* kHelp =
+    "Uso: qelmview [--app-dir PASTA]\n"
+    "Abre o catálogo: o filme de abertura e a janela principal, com a árvore do catálogo ao lado das\n"
+    "páginas. PASTA é a pasta do CD; sem ela, a pasta em que o programa está.\n"
+    "\n"
+    "Sem janela, para scripts e testes (cada um imprime o resultado, uma linha por item):\n"
+    "  qelmview [--app-dir PASTA] page tp CÓDIGO                   tabela de preços do serviço\n"
+    "  qelmview [--app-dir PASTA] page tm CÓDIGO NÍVEL             tabela de materiais\n"
+    "  qelmview [--app-dir PASTA] page search                      página de pesquisa\n"
+    "  qelmview [--app-dir PASTA] page sm CÓDIGO PALAVRAS SELEÇÃO  pesquisa de serviços\n"
+    "  qelmview [--app-dir PASTA] page mt CÓDIGO PALAVRAS SELEÇÃO  pesquisa de materiais\n"
+    "      (as páginas imprimem o caminho do arquivo que gravaram)\n"
+    "  qelmview [--app-dir PASTA] navigate ENDEREÇO   endereços a que a navegação para ENDEREÇO leva\n"
+    "  qelmview [--app-dir PASTA] tree                a árvore do catálogo, um nó por linha\n"
+    "  qelmview [--app-dir PASTA] click CHAVE         o endereço que o clique no nó CHAVE abre\n"
+    "\n"
+    "  qelmview --help    mostra esta ajuda\n"
+    "  qelmview --version mostra a versão\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmview", kHelp))
+        return *answered;
     std::vector<std::string> args(argv + 1, argv + argc);
     // No command (the folder may be given with --app-dir): the windows.
     if (args.empty() || (args.size() == 2 && args[0] == "--app-dir" && !args[1].empty())) {

@@ -4,6 +4,8 @@
 #include "faultplan.h"
 #include "workerserver.h"
 
+#include <version/standardoptions.h>
+
 #ifdef QELM_OFFICE_HAVE_LOK
 #include "lokbackend.h"
 #endif
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -35,6 +38,7 @@ struct Options {
 constexpr const char* kUsage =
     "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
     "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]] [--die-after N] [--hang-after N]\n"
+    "       qelmofficeworker --help | --version\n"
     "A fault can also come from QELM_OFFICE_FAULT=die-after:N or hang-after:N.\n";
 
 #ifndef QELM_OFFICE_HAVE_LOK
@@ -125,6 +129,8 @@ Options parse(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmofficeworker", kUsage))
+        return *answered;
     const Options options = parse(argc, argv);
     // A worker must not outlive its supervisor, even when hung.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);

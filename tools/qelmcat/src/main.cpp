@@ -3,11 +3,13 @@
 #include <qelmcat/error.h>
 #include <qelmcat/indexcommand.h>
 #include <qelmcat/samplebuilder.h>
+#include <version/standardoptions.h>
 
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,8 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat export FILE TABLE [--planilha]\n"
                                "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n"
-                               "       qelmcat index CD_DIR\n";
+                               "       qelmcat index CD_DIR\n"
+                               "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {
 public:
@@ -101,11 +104,9 @@ void run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmcat", kUsage))
+        return *answered;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
-        return 0;
-    }
     try {
         if (args.empty())
             throw UsageError("no command given");

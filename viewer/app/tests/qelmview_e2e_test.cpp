@@ -217,9 +217,8 @@ TEST_F(QelmviewE2e, PageBuscaSearchesTheTextOfTheSampleDocuments) {
     EXPECT_NE(page.find(".pdf#page="), std::string::npos);
     EXPECT_EQ(page.find("\n"), page.find("\r\n") + 1) << "lines end in CR LF";
 
-    for (const std::string& hostile :
-         {std::string("\""), std::string("*"), std::string("NEAR(a b) OR ^c:d -e +f"), std::string(10000, 'x'),
-          std::string("'); DROP TABLE arquivos; --")}) {
+    for (const std::string& hostile : {std::string("\""), std::string("*"), std::string("NEAR(a b) OR ^c:d -e +f"),
+                                       std::string(10000, 'x'), std::string("'); DROP TABLE arquivos; --")}) {
         Outcome result = qelmview({"page", "busca", hostile});
         EXPECT_EQ(result.exitCode, 0) << hostile.substr(0, 40) << ": " << result.err;
         EXPECT_EQ(result.out, sys("busca.html") + "\n");

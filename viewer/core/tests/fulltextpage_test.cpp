@@ -49,12 +49,9 @@ std::size_t count(std::string_view text, std::string_view what) {
 // with one link whose only attributes are the page's own, to the document at its page.
 TEST(FullTextHits, CatalogueTextNeverBecomesMarkup) {
     const std::string hostile[] = {
-        "<script>alert(1)</script>",
-        "a' onclick='alert(1)",
-        "a\" onclick=\"alert(1)",
-        "</a></p><a href='javascript:alert(1)'>",
-        "&lt;já escapado&gt; & 'aspas'",
-        std::string("nul\0e controle\x01\x7f", sizeof "nul\0e controle\x01\x7f" - 1),
+        "<script>alert(1)</script>",     "a' onclick='alert(1)",
+        "a\" onclick=\"alert(1)",        "</a></p><a href='javascript:alert(1)'>",
+        "&lt;já escapado&gt; & 'aspas'", std::string("nul\0e controle\x01\x7f", sizeof "nul\0e controle\x01\x7f" - 1),
     };
     for (const std::string& text : hostile) {
         fulltext::Hit h = hit(text, "ET01/ET0101/et0101.pdf", 3, {{text, false}, {text, true}});
