@@ -6,7 +6,14 @@
 
 namespace qelm::viewer {
 
-Catalog::Catalog(const std::string& path) : Catalog(path, false) {}
+Catalog::Catalog(const std::string& path) : Catalog(path, false) {
+    // The catalogue in the system folder is read through a mapping of the file: a search that meets
+    // every row of a large table then reads its pages in place instead of copying each into the
+    // engine's cache again. The file is only ever replaced whole (copied beside and renamed in) or
+    // written through the engine, which both leave a mapping sound; a catalogue read from a disc or
+    // a shared folder (openReadOnly) is read the ordinary way, where a failing read is an error.
+    query("PRAGMA mmap_size=1073741824").Close();
+}
 
 Catalog::Catalog(const std::string& path, bool readOnly)
     : m_workspace(m_engine.Workspaces(0)), m_database(m_workspace.OpenDatabase(path, false, readOnly, "")) {}
@@ -40,6 +47,11 @@ void Catalog::close() {
 
 std::string fieldText(const dao::Recordset& rows, std::string_view name) {
     com::Variant value = rows.Fields(name).Value();
+    return value.isNull() ? std::string() : value.toString();
+}
+
+std::string fieldText(const dao::Field& field) {
+    com::Variant value = field.Value();
     return value.isNull() ? std::string() : value.toString();
 }
 
