@@ -87,7 +87,10 @@ void ViewerProgram::onIntroCommand(const QString& command) {
 void ViewerProgram::handOver() {
     try {
         // The tree's rows are read while the wait window shows; the main window's load shows them.
-        PreparedTree tree = PreparedTree::start(m_support.GetWindowsSysDir() + viewer::kCatalogFile, cAppPath);
+        // Without a system folder the load fails as before, and nothing is read ahead.
+        const std::string systemFolder = m_support.GetWindowsSysDir();
+        PreparedTree tree =
+            systemFolder.empty() ? PreparedTree() : PreparedTree::start(systemFolder + viewer::kCatalogFile, cAppPath);
         m_wait = std::make_unique<frmWait>(m_profile, cAppPath);
         m_wait->load();
         // Once the wait window's movie plays, the main window's controls are made during the pause,
