@@ -237,13 +237,19 @@ std::size_t findSegment(std::string_view text, std::size_t from, std::size_t end
 void LikePattern::foldInto(std::string_view raw, std::string& folded) {
     folded.clear();
     for (std::size_t at = 0; at < raw.size();) {
-        const char c = raw[at];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            folded += foldAscii(c);
-            ++at;
-        } else {
-            text::appendUtf8(folded, text::lowerCase(text::nextCharacter(raw, at)));
+        // A run of ASCII bytes is copied whole and folded in place.
+        std::size_t end = at;
+        while (end < raw.size() && static_cast<unsigned char>(raw[end]) < 0x80)
+            ++end;
+        if (end > at) {
+            const std::size_t start = folded.size();
+            folded.append(raw.data() + at, end - at);
+            for (std::size_t i = start; i < folded.size(); ++i)
+                folded[i] = foldAscii(folded[i]);
+            at = end;
+            continue;
         }
+        text::appendUtf8(folded, text::lowerCase(text::nextCharacter(raw, at)));
     }
 }
 
