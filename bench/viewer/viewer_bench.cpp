@@ -148,6 +148,8 @@ std::vector<Case> cases(sqlite3* db) {
         {"materials search cimento grupo", 20, mt("cimento", "grupo"), {}},
         {"materials search cimento preco", 20, mt("cimento", "preco"), {}},
         {"materials search ref. grupo (every row)", 20, mt("ref.", "grupo"), {}},
+        // An accented word: the engine's LIKE folds each row's text before it searches it.
+        {"materials search a%E7o grupo (accented)", 20, mt("a%E7o", "grupo"), {}},
         {"materials search ref. preco (every row)", 20, mt("ref.", "preco"), {}},
         {"materials search code M0101 preco",
          20,

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -113,52 +114,144 @@ bool LikePattern::elementMatches(const Element& element, char32_t c) const {
 
 namespace {
 
+char foldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// Whether `segment` (folded) stands at text[at]: letter case of ASCII ignored
+// for an ASCII segment; byte for byte on a text already folded otherwise.
 bool asciiEqual(std::string_view text, std::size_t at, std::string_view segment, bool ascii) {
     if (!ascii)
         return text.compare(at, segment.size(), segment) == 0;
-    for (std::size_t i = 0; i < segment.size(); ++i) {
-        char c = text[at + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-        if (c != segment[i])
+    for (std::size_t i = 0; i < segment.size(); ++i)
+        if (foldAscii(text[at + i]) != segment[i])
             return false;
-    }
     return true;
 }
 
-std::size_t findByte(std::string_view text, char c, std::size_t from, std::size_t end) {
-    if (from >= end)
-        return std::string_view::npos;
-    const void* at = std::memchr(text.data() + from, c, end - from);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+// A byte of `key` in every byte.
+std::uint64_t everyByte(unsigned char key) {
+    return 0x0101010101010101ULL * key;
 }
 
-// The first place from `from` where `segment` ends at or before `end`. The
-// candidates are found by their first character (both cases) with memchr.
-std::size_t findSegment(std::string_view text, std::size_t from, std::size_t end, std::string_view segment,
-                        bool ascii) {
-    if (segment.empty())
-        return from;
-    if (end < segment.size())
-        return std::string_view::npos;
-    const std::size_t lastStart = end - segment.size() + 1;
-    const char lower = segment[0];
-    const char upper = ascii && lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 32) : lower;
-    std::size_t nextLower = findByte(text, lower, from, lastStart);
-    std::size_t nextUpper = upper == lower ? std::string_view::npos : findByte(text, upper, from, lastStart);
-    while (nextLower != std::string_view::npos || nextUpper != std::string_view::npos) {
-        std::size_t at = std::min(nextLower, nextUpper);
-        if (asciiEqual(text, at, segment, ascii))
-            return at;
-        if (at == nextLower)
-            nextLower = findByte(text, lower, at + 1, lastStart);
-        else
-            nextUpper = findByte(text, upper, at + 1, lastStart);
+// The high bit of every byte of x that is zero, and of no other.
+std::uint64_t zeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// Eight bytes of the text from `at`, the first in the lowest byte.
+std::uint64_t eightBytes(std::string_view text, std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// How one byte of a segment is looked for in the text: equal to `key` once
+// `fold` is set in it (the bit that tells an ASCII letter's cases apart).
+struct ByteProbe {
+    std::uint64_t key = 0;
+    std::uint64_t fold = 0;
+    ByteProbe(char c, bool ascii) {
+        const bool letter = ascii && c >= 'a' && c <= 'z';
+        key = everyByte(static_cast<unsigned char>(c));
+        fold = everyByte(letter ? 0x20 : 0);
+    }
+    std::uint64_t marks(std::uint64_t word) const { return zeroBytes((word | fold) ^ key); }
+};
+
+// Where `segment` stands first at or after `from`, found through the byte at
+// `anchor`, which has one form only (no ASCII letter): one library search for
+// that byte, each place it stands then compared in full.
+std::size_t findByAnchor(std::string_view text, std::size_t from, std::size_t lastStart, std::string_view segment,
+                         std::size_t anchor, bool ascii) {
+    const char key = segment[anchor];
+    for (std::size_t at = from + anchor; at <= lastStart + anchor;) {
+        const void* found = std::memchr(text.data() + at, key, lastStart + anchor + 1 - at);
+        if (!found)
+            break;
+        const auto place = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        if (asciiEqual(text, place - anchor, segment, ascii))
+            return place - anchor;
+        at = place + 1;
     }
     return std::string_view::npos;
 }
 
+// The same for a segment of letters: eight places are tried in one step on
+// the segment's first two bytes, each in either case, and only the places
+// where both stand are compared in full.
+std::size_t findByFirstPair(std::string_view text, std::size_t from, std::size_t lastStart, std::string_view segment,
+                            bool ascii) {
+    const ByteProbe first(segment[0], ascii);
+    const ByteProbe second(segment.size() > 1 ? segment[1] : segment[0], ascii);
+    const bool pair = segment.size() > 1;
+    std::size_t at = from;
+    // Both words lie inside the text: the second starts one byte later.
+    while (at + 9 <= text.size() && at <= lastStart) {
+        std::uint64_t marks = first.marks(eightBytes(text, at));
+        if (pair)
+            marks &= second.marks(eightBytes(text, at + 1));
+        while (marks) {
+            const std::size_t candidate = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            if (candidate > lastStart)
+                return std::string_view::npos;
+            if (asciiEqual(text, candidate, segment, ascii))
+                return candidate;
+            marks &= marks - 1;
+        }
+        at += 8;
+    }
+    for (; at <= lastStart; ++at)
+        if (asciiEqual(text, at, segment, ascii))
+            return at;
+    return std::string_view::npos;
+}
+
+// The first place from `from` where `segment` (folded) ends at or before
+// `end`. A catalogue's texts are short and a search may meet every row of a
+// table: the search works on the bytes of the text as it is, without a copy.
+std::size_t findSegment(std::string_view text, std::size_t from, std::size_t end, std::string_view segment,
+                        bool ascii) {
+    if (segment.empty())
+        return from;
+    if (end < segment.size() || from > end - segment.size())
+        return std::string_view::npos;
+    const std::size_t lastStart = end - segment.size();
+    // On a folded text every byte has one form; in an ASCII segment every byte but a letter.
+    std::size_t anchor = 0;
+    if (ascii)
+        while (anchor < segment.size() && segment[anchor] >= 'a' && segment[anchor] <= 'z')
+            ++anchor;
+    if (anchor < segment.size())
+        return findByAnchor(text, from, lastStart, segment, anchor, ascii);
+    return findByFirstPair(text, from, lastStart, segment, ascii);
+}
+
 } // namespace
+
+// The text in the engine's letter case: ASCII bytes folded as they are, other
+// characters read and folded one by one (a bad byte becomes U+FFFD).
+void LikePattern::foldInto(std::string_view raw, std::string& folded) {
+    folded.clear();
+    for (std::size_t at = 0; at < raw.size();) {
+        // A run of ASCII bytes is copied whole and folded in place.
+        std::size_t end = at;
+        while (end < raw.size() && static_cast<unsigned char>(raw[end]) < 0x80)
+            ++end;
+        if (end > at) {
+            const std::size_t start = folded.size();
+            folded.append(raw.data() + at, end - at);
+            for (std::size_t i = start; i < folded.size(); ++i)
+                folded[i] = foldAscii(folded[i]);
+            at = end;
+            continue;
+        }
+        text::appendUtf8(folded, text::lowerCase(text::nextCharacter(raw, at)));
+    }
+}
 
 bool LikePattern::matches(std::string_view text) const {
     return m_bySegments ? matchesSegments(text) : matchesElements(text);
@@ -167,12 +260,10 @@ bool LikePattern::matches(std::string_view text) const {
 // An ASCII segment can only meet ASCII bytes, so it is compared on the text
 // as it is; a segment with other letters on the text folded first.
 bool LikePattern::matchesSegments(std::string_view raw) const {
-    std::string folded;
     std::string_view text = raw;
     if (!m_asciiSegments) {
-        for (std::size_t at = 0; at < raw.size();)
-            text::appendUtf8(folded, text::lowerCase(text::nextCharacter(raw, at)));
-        text = folded;
+        foldInto(raw, m_folded);
+        text = m_folded;
     }
     const bool ascii = m_asciiSegments;
     std::size_t first = 0;

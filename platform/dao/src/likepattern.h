@@ -19,6 +19,9 @@ class LikePattern final {
 public:
     explicit LikePattern(std::string_view pattern);
     bool matches(std::string_view text) const;
+    // The general matcher alone, character by character, for every kind of
+    // pattern: what matches() gives, found the slow way (its tests' reference).
+    bool matchesByCharacters(std::string_view text) const { return matchesElements(text); }
 
 private:
     enum class Kind : std::uint8_t { Star, Any, Digit, Char, Class };
@@ -38,6 +41,7 @@ private:
     void findSegments();
     bool matchesElements(std::string_view text) const;
     bool matchesSegments(std::string_view text) const;
+    static void foldInto(std::string_view raw, std::string& folded);
 
     std::vector<Element> m_elements;
     std::vector<CharClass> m_classes;
@@ -48,6 +52,9 @@ private:
     bool m_anchoredStart = false;
     bool m_anchoredEnd = false;
     std::vector<std::string> m_segments;
+    // The folded text of the row being matched, its room kept from row to row
+    // (a pattern serves one statement, which runs on one thread at a time).
+    mutable std::string m_folded;
 };
 
 // The ASCII letters a pattern starts with, before any wildcard or non-ASCII

@@ -43,6 +43,11 @@ std::string fieldText(const dao::Recordset& rows, std::string_view name) {
     return value.isNull() ? std::string() : value.toString();
 }
 
+std::string fieldText(const dao::Field& field) {
+    com::Variant value = field.Value();
+    return value.isNull() ? std::string() : value.toString();
+}
+
 bool fieldIsNull(const dao::Recordset& rows, std::string_view name) {
     return rows.Fields(name).Value().isNull();
 }

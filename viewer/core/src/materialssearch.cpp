@@ -9,6 +9,8 @@
 #include <viewer/pagetext.h>
 #include <viewer/text.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace qelm::viewer {
@@ -52,39 +54,60 @@ void appendColumnTitles(PageText& page, const std::string& choice) {
                    "   <td colspan='3' class='claro' bgcolor='#CCCCCC'>      <b>Descrição</b>   </td></tr>");
 }
 
-void appendPriceRow(PageText& page, const dao::Recordset& rows) {
+// The columns a results row shows, found once per statement: a search may read
+// every row of the table.
+struct ResultColumns {
+    explicit ResultColumns(const dao::Recordset& rows, bool priced)
+        : codigo(rows.Fields("codigo")), material(rows.Fields("material")) {
+        if (priced) {
+            unidade = rows.Fields("unidade");
+            preco = rows.Fields("preco");
+        }
+    }
+    dao::Field codigo;
+    dao::Field material;
+    dao::Field unidade;
+    dao::Field preco;
+};
+
+void appendPriceRow(PageText& page, const ResultColumns& columns) {
     page.piece("<tr>   <td align='center' class='claro' bgcolor='#FFFFFF'>")
-        .piece(fieldText(rows, "codigo"))
+        .piece(fieldText(columns.codigo))
         .piece("</td>   <td class='claro' bgcolor='#FFFFFF'>")
-        .piece(fieldText(rows, "material"))
+        .piece(fieldText(columns.material))
         .piece("</td>   <td align='center' class='claro' bgcolor='#FFFFFF'>")
-        .piece(fieldText(rows, "unidade"))
+        .piece(fieldText(columns.unidade))
         .piece("</td>   <td align='right' class='claro' bgcolor='#FFFFFF'>")
-        .piece(priceText(fieldValue(rows, "preco")))
+        .piece(priceText(columns.preco.Value()))
         .piece("</td></tr>");
 }
 
-// The code without its trailing (and leading) zeros tells the group's level.
-std::string significantPart(const std::string& code) {
-    std::size_t first = code.find_first_not_of('0');
-    if (first == std::string::npos)
-        return {};
-    std::size_t last = code.find_last_not_of('0');
-    return code.substr(first, last - first + 1);
+// The code without its trailing (and leading) zeros tells the group's level:
+// up to 3 characters level 1, up to 5 level 2, up to 7 level 3; 0 for an item.
+int groupLevel(std::string_view code) {
+    const std::size_t first = code.find_first_not_of('0');
+    if (first == std::string_view::npos)
+        return 1;
+    const std::string_view part = code.substr(first, code.find_last_not_of('0') - first + 1);
+    // Every row of the table may come here: plain ASCII codes are counted by their bytes.
+    const bool ascii =
+        std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::size_t size = ascii ? part.size() : text::length(part);
+    return size <= 3 ? 1 : size <= 5 ? 2 : size <= 7 ? 3 : 0;
 }
 
-void appendGroupRow(PageText& page, const dao::Recordset& rows) {
-    std::string code = fieldText(rows, "codigo");
-    std::size_t size = text::length(significantPart(code));
-    const char* target = size <= 3 ? "?n=1'>" : size <= 5 ? "?n=2'>" : size <= 7 ? "?n=3'>" : nullptr;
-    if (!target)
+void appendGroupRow(PageText& page, const ResultColumns& columns) {
+    std::string code = fieldText(columns.codigo);
+    const int level = groupLevel(code);
+    if (level == 0)
         return;
-    const char* open = size <= 3 ? "      <b>" : size <= 5 ? "      <b><i>" : "      ";
-    const char* close = size <= 3 ? "</b>" : size <= 5 ? "</i></b>" : "";
+    const char* target = level == 1 ? "?n=1'>" : level == 2 ? "?n=2'>" : "?n=3'>";
+    const char* open = level == 1 ? "      <b>" : level == 2 ? "      <b><i>" : "      ";
+    const char* close = level == 1 ? "</b>" : level == 2 ? "</i></b>" : "";
     std::string anchor = "      <a class='claro' href='?" + quotedAttribute(code) + target;
     page.line("<tr>   <td align='center' bgcolor='#FFFFFF' class='claro'>" + anchor);
     page.line(open + code + close + "      </a>   </td>   <td colspan='3' bgcolor='#FFFFFF' class='claro'>" + anchor);
-    page.piece(open + fieldText(rows, "material") + close +
+    page.piece(open + fieldText(columns.material) + close +
                "      </a>   </td></tr><tr>   <td colspan='4' bgcolor='#CCCCCC' height='1'>   </td></tr>");
 }
 
@@ -114,8 +137,10 @@ std::string MaterialsSearch::SearchMT(const std::string& cCodeSearch, std::strin
         params = {cCodeSearch + "*"};
     } else if (!cDescSearch.empty()) {
         decodeKeyword(cDescSearch);
+        // The group links show the code and the text alone: read from the index of both when the
+        // catalogue has it, without a visit to each row of the table.
         sql = cSelectSearch == "grupo"
-                  ? "SELECT * FROM tabela_materiais WHERE material LIKE ? ORDER BY codigo ASC"
+                  ? "SELECT codigo, material FROM tabela_materiais WHERE material LIKE ? ORDER BY codigo ASC"
                   : "SELECT * FROM tabela_materiais WHERE material LIKE ? AND codigo NOT LIKE '*000' "
                     "ORDER BY codigo ASC";
         params = {"*" + cDescSearch + "*"};
@@ -123,13 +148,17 @@ std::string MaterialsSearch::SearchMT(const std::string& cCodeSearch, std::strin
 
     if (sql) {
         dao::Recordset rows = m_context.catalog.query(sql, params);
-        if (rows.Eof())
+        if (rows.Eof()) {
             appendNoItemsRow(page);
-        for (; !rows.Eof(); rows.MoveNext()) {
-            if (cSelectSearch != "grupo")
-                appendPriceRow(page, rows);
-            else
-                appendGroupRow(page, rows);
+        } else {
+            const bool priced = cSelectSearch != "grupo";
+            const ResultColumns columns(rows, priced);
+            for (; !rows.Eof(); rows.MoveNext()) {
+                if (priced)
+                    appendPriceRow(page, columns);
+                else
+                    appendGroupRow(page, columns);
+            }
         }
         rows.Close();
     } else {

@@ -25,17 +25,20 @@ constexpr const char* kAllDocuments = "SELECT * FROM arquivos ORDER BY ID_SUB, I
 
 } // namespace
 
-TreeMenu::TreeMenu(const PageContext& context) : m_context(context), m_keys(std::make_unique<NodeKeyIndex>(m_nodes)) {}
+TreeMenu::TreeMenu(const PageContext& context) : TreeMenu(context.catalog, context.cAppPath) {}
+
+TreeMenu::TreeMenu(Catalog& catalog, std::string cAppPath)
+    : m_catalog(catalog), m_appPath(std::move(cAppPath)), m_keys(std::make_unique<NodeKeyIndex>(m_nodes)) {}
 
 TreeMenu::~TreeMenu() = default;
 
 std::vector<TreeNode> TreeMenu::initTreeMenu() {
     m_nodes.clear();
     m_subgroups.clear();
-    for (SubgroupRow& row : readSubgroups(m_context.catalog, kAllSubgroups))
+    for (SubgroupRow& row : readSubgroups(m_catalog, kAllSubgroups))
         if (row.groupKey)
             m_subgroups[*row.groupKey].push_back(std::move(row));
-    m_documents = readDocuments(m_context.catalog, kAllDocuments);
+    m_documents = readDocuments(m_catalog, kAllDocuments);
     // About one node per document and a few per subgroup: room for them all at once.
     std::size_t expected = 64;
     for (const auto& [group, subgroups] : m_subgroups)
@@ -56,7 +59,7 @@ std::vector<TreeNode> TreeMenu::initTreeMenu() {
 
 std::vector<TreeMenu::Group> TreeMenu::groups(const char* sql) {
     std::vector<Group> rows;
-    for (dao::Recordset rs = m_context.catalog.query(sql); !rs.Eof(); rs.MoveNext())
+    for (dao::Recordset rs = m_catalog.query(sql); !rs.Eof(); rs.MoveNext())
         rows.push_back({joinKey(fieldValue(rs, "Id")), fieldText(rs, "codigo"), fieldText(rs, "descricao")});
     return rows;
 }
@@ -80,7 +83,7 @@ const std::vector<SubgroupRow>& TreeMenu::subgroupsOf(const Group& group) const 
 
 std::string TreeMenu::documentPath(const Group& group, const SubgroupRow& subgroup, const std::string& nome) const {
     const char sep = shell::kDirSep;
-    return m_context.cAppPath + "arvore" + sep + group.codigo + sep + subgroup.codigo + sep + nome;
+    return m_appPath + "arvore" + sep + group.codigo + sep + subgroup.codigo + sep + nome;
 }
 
 std::string TreeMenu::add(const std::string& parent, const std::string& key, const std::string& text, int image,
@@ -236,10 +239,15 @@ void TreeMenu::section4Subgroup(const std::string& parent, const Group& group, c
         bool coded = !doc->codigo.empty();
         int image = coded ? kImagePageQuestion : kImageInformation;
         // A document without a code lies directly in its group's folder.
-        std::string path = m_context.cAppPath + "arvore" + sep + group.codigo + sep +
+        std::string path = m_appPath + "arvore" + sep + group.codigo + sep +
                            (coded ? subgroup.codigo + sep : std::string()) + doc->nome;
         add(node, "vol412" + doc->id, doc->descricao, image, image, path);
     }
+}
+
+std::vector<TreeNode> readTreeMenu(const std::string& cataloguePath, const std::string& cAppPath) {
+    Catalog catalog = Catalog::openReadOnly(cataloguePath);
+    return TreeMenu(catalog, cAppPath).initTreeMenu();
 }
 
 } // namespace qelm::viewer

@@ -204,8 +204,13 @@ void frmShockwave2::searchFullText(const QString& words) {
     }
 }
 
+void frmShockwave2::setPreparedTree(PreparedTree tree) {
+    m_preparedTree = std::move(tree);
+}
+
 void frmShockwave2::initTreeMenu() {
-    std::vector<viewer::TreeNode> nodes = m_core->initTreeMenu();
+    std::optional<std::vector<viewer::TreeNode>> prepared = m_preparedTree.take();
+    std::vector<viewer::TreeNode> nodes = prepared ? std::move(*prepared) : m_core->initTreeMenu();
     std::vector<QString> expanded;
     for (const viewer::TreeNode& node : nodes)
         if (node.expanded)

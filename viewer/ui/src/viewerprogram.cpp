@@ -7,9 +7,13 @@
 #include <viewerui/failuremessage.h>
 #include <viewerui/frmshockwave1.h>
 #include <viewerui/frmshockwave2.h>
+#include <viewerui/movieplayer.h>
+#include <viewerui/preparedtree.h>
 #include <viewerui/webprofile.h>
 
 #include <viewer/apppath.h>
+#include <viewer/catalog.h>
+#include <viewer/supportfunctions.h>
 
 #include <desktop/messagebox.h>
 #include <shell/process.h>
@@ -82,25 +86,32 @@ void ViewerProgram::onIntroCommand(const QString& command) {
 
 void ViewerProgram::handOver() {
     try {
+        // The tree's rows are read while the wait window shows; the main window's load shows them.
+        // Without a system folder the load fails as before, and nothing is read ahead.
+        const std::string systemFolder = m_support.GetWindowsSysDir();
+        PreparedTree tree =
+            systemFolder.empty() ? PreparedTree() : PreparedTree::start(systemFolder + viewer::kCatalogFile, cAppPath);
         m_wait = std::make_unique<frmWait>(m_profile, cAppPath);
         m_wait->load();
+        // Once the wait window's movie plays, the main window's controls are made during the pause,
+        // hidden: the pause then ends on a window that only has to load and show.
+        connect(
+            m_wait->ShockwaveFlash1(), &MoviePlayer::movieLoaded, this,
+            [this] {
+                // A failure here is met again, and reported, when the pause is over.
+                try {
+                    createMainWindow();
+                } catch (const std::exception&) {
+                }
+            },
+            Qt::SingleShotConnection);
         m_wait->show();
         if (m_hook)
             m_hook->report(QStringLiteral("wait-shown"));
         Inkey(1.5);
 
-        m_main = std::make_unique<frmShockwave2>(m_profile, cAppPath, m_support);
-        connect(m_main.get(), &frmShockwave2::activated, this, &ViewerProgram::onMainActivated);
-        connect(m_main.get(), &frmShockwave2::restartRequested, this, &ViewerProgram::restart);
-        connect(m_main.get(), &frmShockwave2::exitRequested, this, [] { end(0); });
-        connect(m_main.get(), &frmShockwave2::closedByUser, this, [] { end(0); });
-        connect(m_main.get(), &frmShockwave2::failed, this, [this](const QString& message) {
-            if (m_hook)
-                m_hook->report(QStringLiteral("failed"), message);
-            desktop::messageBox(message.toStdString(), desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
-        });
-        if (m_hook)
-            m_hook->attachMain(m_main.get());
+        createMainWindow();
+        m_main->setPreparedTree(std::move(tree));
         m_main->load();
         m_main->showModalMaximized();
         const QByteArray screenshot = qgetenv("QELM_VIEWER_SCREENSHOT");
@@ -111,6 +122,26 @@ void ViewerProgram::handOver() {
     } catch (const std::exception& error) {
         fail(readerMessage(error));
     }
+}
+
+// The main window, not yet loaded nor shown; made once.
+void ViewerProgram::createMainWindow() {
+    if (m_main)
+        return;
+    m_main = std::make_unique<frmShockwave2>(m_profile, cAppPath, m_support);
+    connect(m_main.get(), &frmShockwave2::activated, this, &ViewerProgram::onMainActivated);
+    connect(m_main.get(), &frmShockwave2::restartRequested, this, &ViewerProgram::restart);
+    connect(m_main.get(), &frmShockwave2::exitRequested, this, [] { end(0); });
+    connect(m_main.get(), &frmShockwave2::closedByUser, this, [] { end(0); });
+    connect(m_main.get(), &frmShockwave2::failed, this, [this](const QString& message) {
+        if (m_hook)
+            m_hook->report(QStringLiteral("failed"), message);
+        desktop::messageBox(message.toStdString(), desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+    });
+    if (m_hook)
+        m_hook->attachMain(m_main.get());
+    // Its window on the screen is made now too, still hidden: showing it is then only showing it.
+    m_main->winId();
 }
 
 // Once the home page is shown: the screen into the file, then the end.

@@ -36,6 +36,7 @@ public:
 private:
     void onIntroCommand(const QString& command);
     void handOver();
+    void createMainWindow();
     void onMainActivated();
     void restart();
     void captureAndEnd(const QString& file);

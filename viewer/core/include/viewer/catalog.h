@@ -55,6 +55,8 @@ private:
 
 // A column of the current row as page text: Null gives the empty text.
 std::string fieldText(const dao::Recordset& rows, std::string_view name);
+// The same through a field found once, for a loop over many rows.
+std::string fieldText(const dao::Field& field);
 // Whether the column is Null.
 bool fieldIsNull(const dao::Recordset& rows, std::string_view name);
 // A column of the current row as it stands (for keys passed on to other statements).

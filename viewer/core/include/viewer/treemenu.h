@@ -37,6 +37,8 @@ class NodeKeyIndex;
 class TreeMenu final {
 public:
     explicit TreeMenu(const PageContext& context);
+    // The same from any open catalogue: the tree reads only the catalogue and the application folder.
+    TreeMenu(Catalog& catalog, std::string cAppPath);
     ~TreeMenu();
 
     // The nodes in the order they are added; throws the engine's error when a query fails.
@@ -73,11 +75,18 @@ private:
     // The subgroup's documents of the kinds given, in key order.
     std::vector<const DocumentRow*> documents(const SubgroupRow& subgroup, std::initializer_list<DocumentKind> kinds);
 
-    const PageContext& m_context;
+    Catalog& m_catalog;
+    std::string m_appPath;
     SubgroupsByGroup m_subgroups;
     DocumentsBySubgroup m_documents;
     std::vector<TreeNode> m_nodes;
     std::unique_ptr<NodeKeyIndex> m_keys;
 };
+
+// The tree menu of the catalogue file at the path, read through a connection of
+// its own that only reads: the nodes the main window's catalogue gives, read
+// where that connection is not at hand yet (on another thread, while the
+// program waits). Throws the engine's error as initTreeMenu does.
+std::vector<TreeNode> readTreeMenu(const std::string& cataloguePath, const std::string& cAppPath);
 
 } // namespace qelm::viewer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <viewerui/preparedtree.h>
 #include <viewerui/twiplayout.h>
 
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
     // Load: lFormLoaded, then initFormLoad. Throws the engine's error when the
     // catalogue cannot be opened or the tree cannot be built.
     void load();
+    // The tree's nodes read ahead (before load): initTreeMenu shows them instead
+    // of reading the catalogue again, unless their reading failed.
+    void setPreparedTree(PreparedTree tree);
     // Shows the window maximised over the whole screen, modal over the intro.
     void showModalMaximized();
 
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<TreePictures> m_pictures;
     std::unique_ptr<CatalogTreeModel> m_model;
     std::unique_ptr<PageDialogs> m_dialogs;
+    PreparedTree m_preparedTree;
     MainLayout m_layout;
     bool lFormLoaded = false;
     bool m_splitterRestored = false;
