@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <vector>
 
 namespace qelm::viewerui {
 
@@ -31,14 +32,15 @@ QString loadError(QPdfDocument::Error error) {
     }
 }
 
-// Each word of the page, in the order of the page's text, drawn into its own
-// box (page points mapped onto target), stretched to the box's width.
-void drawWords(QPainter& painter, QPdfDocument& document, int page, const QRectF& target) {
-    const QSizeF points = document.pagePointSize(page);
-    const qreal sx = target.width() / points.width();
-    const qreal sy = target.height() / points.height();
+struct PlacedWord {
+    QString text;
+    QRectF box; // in page points
+};
+
+// The page's words in the order of its text, each with its box.
+std::vector<PlacedWord> wordsOf(QPdfDocument& document, int page) {
+    std::vector<PlacedWord> words;
     const QString text = document.getAllText(page).text();
-    QFont font(QStringLiteral("DejaVu Sans"));
     for (qsizetype at = 0; at < text.size();) {
         while (at < text.size() && text.at(at).isSpace())
             ++at;
@@ -48,22 +50,61 @@ void drawWords(QPainter& painter, QPdfDocument& document, int page, const QRectF
         if (at == start)
             break;
         const QRectF box = document.getSelectionAtIndex(page, int(start), int(at - start)).boundingRectangle();
-        if (box.isEmpty())
-            continue;
-        const QRectF placed(target.left() + box.left() * sx, target.top() + box.top() * sy, box.width() * sx,
-                            box.height() * sy);
-        font.setPixelSize(std::max(1, qRound(placed.height() * 0.8)));
+        if (!box.isEmpty())
+            words.push_back({text.mid(start, at - start), box});
+    }
+    return words;
+}
+
+// Words that follow each other on the same line of the page, and the band of
+// the line: a word's box fits its own glyphs ("e" is lower than "limpeza"),
+// so the words of a line share the line's height and baseline, and a reader
+// of the printed file finds them on one line in their order.
+struct TextLine {
+    std::vector<PlacedWord> words;
+    qreal top = 0;
+    qreal bottom = 0;
+};
+
+std::vector<TextLine> linesOf(std::vector<PlacedWord> words) {
+    std::vector<TextLine> lines;
+    for (PlacedWord& word : words) {
+        const qreal middle = word.box.center().y();
+        const bool sameLine = !lines.empty() && middle >= lines.back().top && middle <= lines.back().bottom &&
+                              word.box.left() >= lines.back().words.back().box.left();
+        if (!sameLine)
+            lines.push_back({{}, word.box.top(), word.box.bottom()});
+        TextLine& line = lines.back();
+        line.top = std::min(line.top, word.box.top());
+        line.bottom = std::max(line.bottom, word.box.bottom());
+        line.words.push_back(std::move(word));
+    }
+    return lines;
+}
+
+// Each word of the page drawn into its place (page points mapped onto
+// target), stretched to its box's width, on its line's baseline.
+void drawWords(QPainter& painter, QPdfDocument& document, int page, const QRectF& target) {
+    const QSizeF points = document.pagePointSize(page);
+    const qreal sx = target.width() / points.width();
+    const qreal sy = target.height() / points.height();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    for (const TextLine& line : linesOf(wordsOf(document, page))) {
+        const qreal height = (line.bottom - line.top) * sy;
+        font.setPixelSize(std::max(1, qRound(height * 0.8)));
         const QFontMetricsF metrics(font, painter.device());
-        const QString word = text.mid(start, at - start);
-        const qreal advance = metrics.horizontalAdvance(word);
-        if (advance <= 0)
-            continue;
-        painter.save();
-        painter.setFont(font);
-        painter.translate(placed.left(), placed.bottom() - metrics.descent());
-        painter.scale(placed.width() / advance, 1.0);
-        painter.drawText(QPointF(0, 0), word);
-        painter.restore();
+        const qreal baseline = target.top() + line.bottom * sy - metrics.descent();
+        for (const PlacedWord& word : line.words) {
+            const qreal advance = metrics.horizontalAdvance(word.text);
+            if (advance <= 0)
+                continue;
+            painter.save();
+            painter.setFont(font);
+            painter.translate(target.left() + word.box.left() * sx, baseline);
+            painter.scale(word.box.width() * sx / advance, 1.0);
+            painter.drawText(QPointF(0, 0), word.text);
+            painter.restore();
+        }
     }
 }
 
