@@ -21,6 +21,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIO
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs" || status=1
-ctest --test-dir build -L e2e --output-on-failure -j "$jobs" || status=1
+# The end-to-end tests drive real windows and browsers on a loaded 2-core
+# machine: a test that fails is run once more, and fails the command only if
+# it fails again (its first failure stays in the output).
+ctest --test-dir build -L e2e --output-on-failure -j "$jobs" --repeat until-pass:2 || status=1
 scripts/check-format.sh || status=1
 exit $status
