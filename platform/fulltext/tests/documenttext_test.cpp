@@ -45,6 +45,15 @@ TEST(DocumentTextTest, HtmlGivesTheTextItShows) {
         EXPECT_EQ(indexableText(htmlText(c.html)), c.text) << c.why;
 }
 
+// Each '&' once looked for its ';' to the end of the page: a few MB of them took minutes.
+TEST(DocumentTextTest, AmpersandsWithoutEndAreReadInLinearTime) {
+    const std::string ampersands(8 << 20, '&');
+    const std::string text = htmlText(ampersands + "&amp;");
+    EXPECT_EQ(text.size(), ampersands.size() + 1);
+    EXPECT_EQ(text.find_first_not_of('&'), std::string::npos);
+    EXPECT_EQ(indexableText(htmlText("a &amp" + std::string(40, ' ') + "; b &#231;")), "a &amp ; b ç");
+}
+
 TEST(DocumentTextTest, TextFilesAreUtf8OrWindows1252) {
     EXPECT_EQ(decodeText("\xEF\xBB\xBF"
                          "ação"),
