@@ -3,6 +3,9 @@
 #include "indexabletext.h"
 #include "indextables.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qelm::fulltext {
 
 namespace {
@@ -17,9 +20,18 @@ std::string dropNewTablesSql() {
     return "DROP TABLE IF EXISTS " + std::string(kNewPages) + "; DROP TABLE IF EXISTS " + std::string(kNewTitles) + ";";
 }
 
+// Room kept on the catalogue's disk while the index is written, given back before the
+// new tables are dropped after a failure: dropping them needs a journal, and a disk that
+// filled up on the way would otherwise keep them there.
+constexpr off_t kReserveBytes = off_t{8} << 20;
+
+std::filesystem::path reservePath(const std::filesystem::path& catalogueFile) {
+    return catalogueFile.parent_path() / ("." + catalogueFile.filename().string() + ".index-reserve");
+}
+
 } // namespace
 
-IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) {
+IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) : m_reserve(reservePath(catalogueFile)) {
     if (m_db.open(catalogueFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
         throw sqlite::Error(m_db.errorText());
     m_db.setBusyTimeout(10000);
@@ -34,9 +46,16 @@ IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) {
         m_db.prepare("INSERT INTO " + std::string(kNewTitles) + " (rowid, titulo) VALUES (?, ?)", m_insertTitle,
                      SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
         throw sqlite::Error(m_db.errorText());
+    // Best effort: a disk without that much room may still hold a small index.
+    const int reserve = ::open(m_reserve.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (reserve >= 0) {
+        static_cast<void>(::posix_fallocate(reserve, 0, kReserveBytes));
+        ::close(reserve);
+    }
 }
 
 IndexWriter::~IndexWriter() {
+    ::unlink(m_reserve.c_str());
     if (m_committed)
         return;
     m_insertPage.finalize();
@@ -139,6 +158,7 @@ void IndexWriter::commit() {
     execute("COMMIT");
     m_inTransaction = false;
     m_committed = true;
+    ::unlink(m_reserve.c_str());
     // The earlier index and the pieces the new one was merged from leave free pages as large
     // as the index; the CD carries the file without them. The new index is in place already:
     // should this fail (no room for the copy it makes, a reader holding the file), the file

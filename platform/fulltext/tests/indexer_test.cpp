@@ -11,10 +11,13 @@
 
 #include <sqlite3.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -325,6 +328,66 @@ TEST_F(IndexerTest, ReadAheadIsBoundedByBytes) {
     // The first document and the one read ahead (a third may have been looked at for its size).
     EXPECT_GE(openedWhileWriterWaits, 2u);
     EXPECT_LE(openedWhileWriterWaits, 3u) << "documents read ahead beyond the bytes allowed";
+}
+
+// A tmpfs of the size given, mounted on a folder while it lives (root only).
+class SmallDisk final {
+public:
+    SmallDisk(const std::filesystem::path& folder, int megabytes) : m_folder(folder) {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + std::to_string(megabytes) + "m,mode=0755";
+        if (::geteuid() != 0)
+            m_reason = "mounting a tmpfs needs root";
+        else if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            m_reason = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (m_reason.empty())
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    const std::string& reason() const { return m_reason; }
+
+    // Writes a file until the disk has no room left.
+    void fill() const {
+        std::ofstream filler(m_folder / "filler", std::ios::binary);
+        const std::string block(1 << 16, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_reason;
+};
+
+// The new index is committed in batches: a disk that fills up between two of them, so
+// that rolling back the second gives no room back, must not keep the first.
+TEST_F(IndexerTest, ADiskThatFillsUpKeepsNoUnfinishedTables) {
+    SmallDisk disk(m_dir.path() / "disk", 32);
+    if (!disk.reason().empty())
+        GTEST_SKIP() << disk.reason();
+    m_catalogue = m_dir.path() / "disk" / "dbqelmcd.swd";
+    std::vector<TestDocument> documents;
+    for (int i = 1; i <= 10100; ++i)
+        documents.emplace_back(i, "Nota " + std::to_string(i), std::vector<std::string>{}, "nota.txt");
+    createCatalogue(documents);
+    writeDocument("01/010100/nota.txt", "alvenaria");
+
+    IndexOptions options;
+    options.progress = [&](std::size_t done, std::size_t) {
+        if (done == 10050) // the first batch of 20,000 rows is committed
+            disk.fill();
+    };
+    EXPECT_THROW(buildIndex(m_catalogue, m_arvore, options), sqlite::Error);
+    std::filesystem::remove(m_dir.path() / "disk" / "filler");
+    EXPECT_EQ(test::queryRows(m_catalogue, "SELECT name FROM sqlite_schema WHERE name LIKE 'busca%'"),
+              std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path() / "disk"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"dbqelmcd.swd"}) << "no journal, no reserve left";
 }
 
 } // namespace

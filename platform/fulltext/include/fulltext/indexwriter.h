@@ -15,7 +15,9 @@ namespace qelm::fulltext {
 // one's place in a single transaction on commit(). Until then readers see the earlier
 // index (or none); a writer that goes without commit() drops what it wrote, and one
 // that died on the way leaves tables the next writer drops. The catalogue's own tables
-// are only read. Failures of the file throw qelm::sqlite::Error.
+// are only read. Failures of the file throw qelm::sqlite::Error. While it writes, a
+// hidden file beside the catalogue keeps some room on the disk for dropping the new
+// tables should the disk fill up.
 class IndexWriter final {
 public:
     explicit IndexWriter(const std::filesystem::path& catalogueFile);
@@ -45,6 +47,7 @@ private:
     void check(int code);
     void removeDocument(std::int64_t documentId);
 
+    std::filesystem::path m_reserve;
     sqlite::Connection m_db;
     sqlite::Statement m_insertPage;
     sqlite::Statement m_insertTitle;
