@@ -18,8 +18,7 @@ struct DocumentBytes {
     std::string failure; // when there are no bytes
 };
 
-DocumentBytes readDocumentBytes(const std::filesystem::path& arvore, const std::string& relative,
-                                std::size_t maxBytes);
+DocumentBytes readDocumentBytes(const std::filesystem::path& arvore, const std::string& relative, std::size_t maxBytes);
 
 // The size of the regular file below arvore, 0 when there is none: what reading it will
 // hold in memory, known before it is read.

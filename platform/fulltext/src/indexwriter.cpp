@@ -107,10 +107,10 @@ bool IndexWriter::addDocument(std::int64_t documentId, std::string_view title, c
     const std::size_t pageCount = std::max<std::size_t>(1, std::min<std::size_t>(pages.size(), kMaxPages));
     for (std::size_t page = 0; page < pageCount; ++page) {
         check(m_insertPage.bindInt64(1, pageRowId(documentId, static_cast<int>(page + 1))));
-        const bool fits = bound(m_insertPage.bindText(2, indexedTitle)) &&
-                          bound(m_insertPage.bindText(3, page < pages.size() ? indexableText(pages[page])
-                                                                             : std::string())) &&
-                          insert(m_insertPage);
+        const bool fits =
+            bound(m_insertPage.bindText(2, indexedTitle)) &&
+            bound(m_insertPage.bindText(3, page < pages.size() ? indexableText(pages[page]) : std::string())) &&
+            insert(m_insertPage);
         if (!fits) {
             m_insertPage.reset();
             if (page > 0)

@@ -28,7 +28,10 @@ std::optional<std::filesystem::path> filePathOfUrl(std::string_view url) {
         return std::nullopt;
     url.remove_prefix(kScheme.size());
     auto hexValue = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
     };
     std::string path;
     for (std::size_t i = 0; i < url.size(); ++i) {

@@ -18,11 +18,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qelm::qelmcat {
@@ -210,7 +210,8 @@ bool needsTextMark(std::string_view text, ColumnKind kind, CsvForm form) {
     if (kind != ColumnKind::Text || text.starts_with(kTextMark))
         return true;
     // A spreadsheet opening the file would run these as formulas, or store their results.
-    return form == CsvForm::Planilha && !text.empty() && std::string_view("=+-@").find(text[0]) != std::string_view::npos;
+    return form == CsvForm::Planilha && !text.empty() &&
+           std::string_view("=+-@").find(text[0]) != std::string_view::npos;
 }
 
 std::string cellText(const Statement& rows, int column, ColumnKind kind, CsvForm form) {

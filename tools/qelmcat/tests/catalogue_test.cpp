@@ -170,8 +170,8 @@ TEST_F(QelmcatCatalogue, EveryValueOfTheFormatRoundTripsInBothForms) {
     exportCsv(db, "tabela_precos", planilha, CsvForm::Planilha);
     const std::string sheet = planilha.str();
     for (const char* cell : {"\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"", "\"'=1+1\"", "\"'+55 11\";\"'-\";-12,5",
-                             "\"'-12,50\";\"'@SUM(A1)\";0,1", "\"''citado\"", "\"'a combinar\"", "\"'45,20\"", ";inf\r\n",
-                             ";-inf\r\n", "\"''45\""})
+                             "\"'-12,50\";\"'@SUM(A1)\";0,1", "\"''citado\"", "\"'a combinar\"", "\"'45,20\"",
+                             ";inf\r\n", ";-inf\r\n", "\"''45\""})
         EXPECT_NE(sheet.find(cell), std::string::npos) << cell << " in\n" << sheet;
 }
 
@@ -203,8 +203,9 @@ TEST_F(QelmcatCatalogue, ACellOverTheFilesLimitIsAnErrorNamingLineAndColumn) {
         importCsv(db, "tabela_precos", input);
         ADD_FAILURE() << "imported";
     } catch (const CatalogueError& error) {
-        EXPECT_NE(std::string(error.what()).find("line 3: column servicos holds 3000 bytes, more than the catalogue "
-                                                 "file takes (2000)"),
+        EXPECT_NE(std::string(error.what())
+                      .find("line 3: column servicos holds 3000 bytes, more than the catalogue "
+                            "file takes (2000)"),
                   std::string::npos)
             << error.what();
     }

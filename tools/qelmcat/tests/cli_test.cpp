@@ -8,6 +8,7 @@
 
 #include <fulltext/searcher.h>
 
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +243,37 @@ TEST_F(QelmcatCli, IndexThatCannotBeWrittenKeepsTheEarlierOne) {
     EXPECT_EQ(searcher.search("alvenaria", 0, 5).total, 1);
     EXPECT_EQ(searcher.search("telhado", 0, 5).total, 0);
     EXPECT_EQ(test::integrityOfTheFileAlone(cd + "/dbqelmcd.swd"), "ok");
+}
+
+// Twelve rows naming one 160 MB text, indexed with little address space: documents that
+// do not fit are skipped, or the run stops with a message; it never aborts.
+TEST_F(QelmcatCli, IndexWithLittleMemoryNeverAborts) {
+    const std::string cd = path("cd");
+    std::filesystem::create_directories(cd + "/arvore/01");
+    ASSERT_EQ(qelmcat({"create", cd + "/dbqelmcd.swd"}).exitCode, 0);
+    std::string rows = "ID,descricao,nome,caminho\n";
+    for (int i = 1; i <= 12; ++i)
+        rows += std::to_string(i) + ",Grande " + std::to_string(i) + ",grande.txt,01/\n";
+    writeFile(path("docs.csv"), rows);
+    ASSERT_EQ(qelmcat({"import", cd + "/dbqelmcd.swd", "arquivos", path("docs.csv")}).exitCode, 0);
+    std::string line;
+    for (int i = 0; i < 1000; ++i)
+        line += "palavra ";
+    line += '\n';
+    std::ofstream big(cd + "/arvore/01/grande.txt", std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+        big << line;
+    big.close();
+    for (const char* kilobytes : {"300000", "800000"}) {
+        SCOPED_TRACE(kilobytes);
+        ProgramRun run = qelm::testing::runProgram(
+            "/bin/sh", {"-c", std::string("ulimit -v ") + kilobytes + "; exec \"$0\" index \"$1\" --max-mb 1024",
+                        QELMCAT_PROGRAM, cd});
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << ": " << run.err;
+        EXPECT_TRUE(run.err.find("not enough memory") != std::string::npos ||
+                    run.err.find("out of memory") != std::string::npos)
+            << run.err;
+    }
 }
 
 } // namespace
