@@ -33,7 +33,26 @@ private:
 };
 
 void indexWith(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors,
-               fulltext::IndexOptions options);
+               fulltext::IndexOptions options) {
+    const std::filesystem::path catalogue = cdDir / "dbqelmcd.swd";
+    const std::filesystem::path arvore = cdDir / "arvore";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(catalogue, error))
+        throw CatalogueError("no catalogue " + catalogue.string());
+    if (!std::filesystem::is_directory(arvore, error))
+        errors << "qelmcat: warning: no folder " << arvore.string() << ": every document is skipped\n";
+    options.warning = [&errors](std::string_view message) { errors << "qelmcat: warning: " << message << '\n'; };
+    options.progress = ProgressReport(errors);
+    fulltext::IndexCounts counts;
+    try {
+        counts = fulltext::buildIndex(catalogue, arvore, options);
+    } catch (const sqlite::Error& failure) {
+        throw CatalogueError("cannot write the index: " + std::string(failure.what()) + " (the earlier index is kept)");
+    }
+    out << "index written to " << catalogue.string() << ": " << counts.indexed << " of " << counts.documents
+        << (counts.documents == 1 ? " document, " : " documents, ") << counts.pages
+        << (counts.pages == 1 ? " page" : " pages") << ", " << counts.skipped << " skipped\n";
+}
 
 // A whole number from 1 to most, for an option of the command line.
 std::size_t optionValue(const std::string& option, const std::string& text, std::size_t most) {
@@ -65,31 +84,5 @@ void indexCommand(const std::vector<std::string>& args, std::ostream& out, std::
 void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors) {
     indexWith(cdDir, out, errors, {});
 }
-
-namespace {
-
-void indexWith(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors,
-               fulltext::IndexOptions options) {
-    const std::filesystem::path catalogue = cdDir / "dbqelmcd.swd";
-    const std::filesystem::path arvore = cdDir / "arvore";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(catalogue, error))
-        throw CatalogueError("no catalogue " + catalogue.string());
-    if (!std::filesystem::is_directory(arvore, error))
-        errors << "qelmcat: warning: no folder " << arvore.string() << ": every document is skipped\n";
-    options.warning = [&errors](std::string_view message) { errors << "qelmcat: warning: " << message << '\n'; };
-    options.progress = ProgressReport(errors);
-    fulltext::IndexCounts counts;
-    try {
-        counts = fulltext::buildIndex(catalogue, arvore, options);
-    } catch (const sqlite::Error& failure) {
-        throw CatalogueError("cannot write the index: " + std::string(failure.what()) + " (the earlier index is kept)");
-    }
-    out << "index written to " << catalogue.string() << ": " << counts.indexed << " of " << counts.documents
-        << (counts.documents == 1 ? " document, " : " documents, ") << counts.pages
-        << (counts.pages == 1 ? " page" : " pages") << ", " << counts.skipped << " skipped\n";
-}
-
-} // namespace
 
 } // namespace qelm::qelmcat
