@@ -31,6 +31,27 @@ private:
     int m_fd;
 };
 
+} // namespace
+
+int openResolvedBeneath(int folder, const std::string& relative, int flags) {
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::canonical("/proc/self/fd/" + std::to_string(folder), error);
+    const std::filesystem::path target =
+        error ? std::filesystem::path() : std::filesystem::canonical(root / relative, error);
+    if (error) {
+        errno = error.value();
+        return -1;
+    }
+    const std::string prefix = root.string() + "/";
+    if (!target.string().starts_with(prefix)) {
+        errno = EXDEV;
+        return -1;
+    }
+    return ::open(target.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | ((flags & O_PATH) ? 0 : O_NOCTTY));
+}
+
+namespace {
+
 // Opens relative below the folder, every step of the path (links included) kept inside
 // it; -1 and errno otherwise (EXDEV for a path that would leave it).
 int openBeneath(int folder, const std::string& relative, int flags) {
@@ -40,6 +61,8 @@ int openBeneath(int folder, const std::string& relative, int flags) {
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     for (;;) {
         const long fd = ::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how);
+        if (fd < 0 && errno == ENOSYS)
+            return openResolvedBeneath(folder, relative, flags);
         if (fd >= 0 || errno != EAGAIN)
             return static_cast<int>(fd);
     }
@@ -51,8 +74,6 @@ std::string openFailure(int error) {
         return "no such file";
     case EXDEV:
         return "a symbolic link leads out of the arvore folder";
-    case ENOSYS:
-        return "this system cannot open a file without leaving a folder (openat2)";
     default:
         return std::strerror(error);
     }

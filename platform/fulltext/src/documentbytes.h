@@ -24,4 +24,9 @@ DocumentBytes readDocumentBytes(const std::filesystem::path& arvore, const std::
 // hold in memory, known before it is read.
 std::size_t documentSize(const std::filesystem::path& arvore, const std::string& relative);
 
+// Where openat2 is missing (kernels before 5.6, some sandboxes), files are opened by this
+// instead: the path resolved in full and checked to stay below the folder (EXDEV when it
+// does not), then opened without following a link at its end. -1 and errno on failure.
+int openResolvedBeneath(int folder, const std::string& relative, int flags);
+
 } // namespace qelm::fulltext
