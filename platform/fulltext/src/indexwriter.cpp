@@ -3,6 +3,9 @@
 #include "indexabletext.h"
 #include "indextables.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace qelm::fulltext {
 
 namespace {
@@ -17,9 +20,18 @@ std::string dropNewTablesSql() {
     return "DROP TABLE IF EXISTS " + std::string(kNewPages) + "; DROP TABLE IF EXISTS " + std::string(kNewTitles) + ";";
 }
 
+// Room kept on the catalogue's disk while the index is written, given back before the
+// new tables are dropped after a failure: dropping them needs a journal, and a disk that
+// filled up on the way would otherwise keep them there.
+constexpr off_t kReserveBytes = off_t{8} << 20;
+
+std::filesystem::path reservePath(const std::filesystem::path& catalogueFile) {
+    return catalogueFile.parent_path() / ("." + catalogueFile.filename().string() + ".index-reserve");
+}
+
 } // namespace
 
-IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) {
+IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) : m_reserve(reservePath(catalogueFile)) {
     if (m_db.open(catalogueFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
         throw sqlite::Error(m_db.errorText());
     m_db.setBusyTimeout(10000);
@@ -34,9 +46,16 @@ IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) {
         m_db.prepare("INSERT INTO " + std::string(kNewTitles) + " (rowid, titulo) VALUES (?, ?)", m_insertTitle,
                      SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
         throw sqlite::Error(m_db.errorText());
+    // Best effort: a disk without that much room may still hold a small index.
+    const int reserve = ::open(m_reserve.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (reserve >= 0) {
+        static_cast<void>(::posix_fallocate(reserve, 0, kReserveBytes));
+        ::close(reserve);
+    }
 }
 
 IndexWriter::~IndexWriter() {
+    ::unlink(m_reserve.c_str());
     if (m_committed)
         return;
     m_insertPage.finalize();
@@ -52,31 +71,65 @@ void IndexWriter::execute(std::string_view sql) {
         throw sqlite::Error(m_db.errorText());
 }
 
-void IndexWriter::addDocument(std::int64_t documentId, std::string_view title, const std::vector<std::string>& pages) {
+void IndexWriter::check(int code) {
+    if (code != SQLITE_OK)
+        throw sqlite::Error(m_db.file().string() + ": " + sqlite3_errstr(code));
+}
+
+bool IndexWriter::insert(sqlite::Statement& statement) {
+    const int code = statement.step();
+    statement.reset();
+    if (code == SQLITE_DONE)
+        return true;
+    if (code == SQLITE_TOOBIG)
+        return false;
+    throw sqlite::Error(m_db.errorText());
+}
+
+// The pages of a document written before one of its pages turned out too long.
+void IndexWriter::removeDocument(std::int64_t documentId) {
+    execute("DELETE FROM " + std::string(kNewPages) + " WHERE rowid BETWEEN " +
+            std::to_string(pageRowId(documentId, 0)) + " AND " + std::to_string(pageRowId(documentId, kMaxPages)));
+}
+
+bool IndexWriter::addDocument(std::int64_t documentId, std::string_view title, const std::vector<std::string>& pages) {
     if (documentId < -kMaxDocumentId || documentId > kMaxDocumentId)
         throw sqlite::Error(m_db.file().string() + ": document number " + std::to_string(documentId) +
                             " is out of the index's range");
     const std::string indexedTitle = indexableText(title);
-    auto insert = [&](sqlite::Statement& statement) {
-        if (statement.step() != SQLITE_DONE)
-            throw sqlite::Error(m_db.errorText());
-        statement.reset();
+    // Every value bound is checked: one over SQLite's length limit would otherwise be stored as Null.
+    auto bound = [&](int code) {
+        if (code == SQLITE_TOOBIG)
+            return false;
+        check(code);
+        return true;
     };
-    m_insertTitle.bindInt64(1, documentId);
-    m_insertTitle.bindText(2, indexedTitle);
-    insert(m_insertTitle);
     const std::size_t pageCount = std::max<std::size_t>(1, std::min<std::size_t>(pages.size(), kMaxPages));
     for (std::size_t page = 0; page < pageCount; ++page) {
-        m_insertPage.bindInt64(1, pageRowId(documentId, static_cast<int>(page + 1)));
-        m_insertPage.bindText(2, indexedTitle);
-        m_insertPage.bindText(3, page < pages.size() ? indexableText(pages[page]) : std::string());
-        insert(m_insertPage);
+        check(m_insertPage.bindInt64(1, pageRowId(documentId, static_cast<int>(page + 1))));
+        const bool fits =
+            bound(m_insertPage.bindText(2, indexedTitle)) &&
+            bound(m_insertPage.bindText(3, page < pages.size() ? indexableText(pages[page]) : std::string())) &&
+            insert(m_insertPage);
+        if (!fits) {
+            m_insertPage.reset();
+            if (page > 0)
+                removeDocument(documentId);
+            return false;
+        }
+    }
+    check(m_insertTitle.bindInt64(1, documentId));
+    if (!bound(m_insertTitle.bindText(2, indexedTitle)) || !insert(m_insertTitle)) {
+        m_insertTitle.reset();
+        removeDocument(documentId);
+        return false;
     }
     ++m_documents;
     m_pages += static_cast<std::int64_t>(pageCount);
     m_rowsInBatch += static_cast<std::int64_t>(pageCount) + 1;
     if (m_rowsInBatch >= kRowsPerBatch)
         commitBatch();
+    return true;
 }
 
 void IndexWriter::commitBatch() {
@@ -105,6 +158,7 @@ void IndexWriter::commit() {
     execute("COMMIT");
     m_inTransaction = false;
     m_committed = true;
+    ::unlink(m_reserve.c_str());
     // The earlier index and the pieces the new one was merged from leave free pages as large
     // as the index; the CD carries the file without them. The new index is in place already:
     // should this fail (no room for the copy it makes, a reader holding the file), the file

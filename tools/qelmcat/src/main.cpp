@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat export FILE TABLE [--planilha]\n"
                                "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n"
-                               "       qelmcat index CD_DIR\n"
+                               "       qelmcat index CD_DIR [--max-mb N] [--max-seconds N]\n"
                                "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {
@@ -94,8 +95,7 @@ void run(const std::vector<std::string>& args) {
     } else if (command == "sample") {
         sample(args);
     } else if (command == "index") {
-        expectArguments(args, 2);
-        indexCd(args[1], std::cout, std::cerr);
+        indexCommand(args, std::cout, std::cerr);
     } else {
         throw UsageError("unknown command " + command);
     }
@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const UsageError& error) {
         std::cerr << "qelmcat: " << error.what() << '\n' << kUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "qelmcat: not enough memory\n";
     } catch (const std::exception& error) {
         std::cerr << "qelmcat: " << error.what() << '\n';
     }
