@@ -280,6 +280,9 @@ void CatalogServer::start() {
         ipv4->sin_port = htons(m_options.port);
         ::inet_pton(AF_INET, m_options.address.c_str(), &ipv4->sin_addr);
     }
+    // The library's own limit only guards the descriptors: the guard keeps the connections well
+    // below it, so no thread of the pool (each gets its share of the limit) ever refuses a newcomer.
+    const unsigned connectionCeiling = static_cast<unsigned>(2 * m_guard.limits().limit);
     // One thread is the library's single epoll thread: then no pool is named at all.
     MHD_OptionItem pool[] = {
         {m_options.threads > 1 ? MHD_OPTION_THREAD_POOL_SIZE : MHD_OPTION_END,
@@ -289,7 +292,7 @@ void CatalogServer::start() {
     m_daemon = MHD_start_daemon(
         flags, m_options.port, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this,
         MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_ARRAY, pool, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        static_cast<unsigned>(m_options.perIp), MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(m_guard.limits().limit),
+        static_cast<unsigned>(m_options.perIp), MHD_OPTION_CONNECTION_LIMIT, connectionCeiling,
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(30), MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
         MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this,
         MHD_OPTION_END);

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace qelm::server {
@@ -15,6 +16,7 @@ struct LineQueue::State {
     std::condition_variable wake;    // a line came, or the end
     std::condition_variable written; // the queue went empty
     std::deque<std::string> lines;
+    std::size_t queuedBytes = 0;
     std::uint64_t dropped = 0;
     std::uint64_t reported = 0; // of the dropped lines, those already told about
     bool writing = false;
@@ -77,10 +79,11 @@ LineQueue::~LineQueue() {
 bool LineQueue::push(std::string line) {
     {
         std::lock_guard lock(m_state->mutex);
-        if (m_state->stopping || m_state->lines.size() >= m_state->capacity) {
+        if (m_state->stopping || m_state->queuedBytes + line.size() > m_state->capacity) {
             ++m_state->dropped;
             return false;
         }
+        m_state->queuedBytes += line.size();
         m_state->lines.push_back(std::move(line));
     }
     m_state->wake.notify_one();
@@ -118,6 +121,7 @@ void LineQueue::run(const std::shared_ptr<State>& state) {
         }
         std::string line = std::move(state->lines.front());
         state->lines.pop_front();
+        state->queuedBytes -= std::min(state->queuedBytes, line.size());
         state->writing = true;
         lock.unlock();
         const bool ok = writeLine(state->fd, line, state->stopping, state->mutex);

@@ -14,15 +14,15 @@ namespace qelm::server {
 
 // Lines for a file or a pipe, written by a thread of their own so that the
 // threads answering requests never wait for the disc or for a reader of the
-// pipe: push() only queues. The queue is bounded; when it is full the line is
+// pipe: push() only queues. The queue is bounded in bytes; when it is full the line is
 // dropped and counted, and once the queue has room again a line saying how
 // many were dropped is written in their place. Whole lines are written one at
 // a time, so lines from many threads never mix.
 class LineQueue final {
 public:
-    static constexpr std::size_t kDefaultCapacity = 4096;
+    static constexpr std::size_t kDefaultCapacity = 1 << 20;
 
-    // owned: the descriptor is closed at the end.
+    // owned: the descriptor is closed at the end. capacity: bytes of lines waiting at most.
     LineQueue(int fd, bool owned, std::size_t capacity = kDefaultCapacity);
     LineQueue(const LineQueue&) = delete;
     LineQueue& operator=(const LineQueue&) = delete;
