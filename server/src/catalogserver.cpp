@@ -220,8 +220,9 @@ Reply unavailableReply() {
 
 CatalogServer::CatalogServer(const ServerOptions& options)
     : m_messages(std::make_shared<LineQueue>(STDERR_FILENO, false)), m_options(options), m_cd(options.cdDir),
-      m_catalogFile(m_cd.path() / viewer::kCatalogFile),
-      m_log(options.log.empty() ? AccessLog() : options.log == "-" ? AccessLog(m_messages) : AccessLog(options.log)),
+      m_catalogFile(m_cd.path() / viewer::kCatalogFile), m_log(options.log.empty()  ? AccessLog()
+                                                               : options.log == "-" ? AccessLog(m_messages)
+                                                                                    : AccessLog(options.log)),
       m_guard(connectionLimits()) {
     if (m_options.threads == 0)
         m_options.threads = defaultThreads();
@@ -289,13 +290,13 @@ void CatalogServer::start() {
          static_cast<std::intptr_t>(m_options.threads), nullptr},
         {MHD_OPTION_END, 0, nullptr},
     };
-    m_daemon = MHD_start_daemon(
-        flags, m_options.port, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &onLibraryMessage, this,
-        MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_ARRAY, pool, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        static_cast<unsigned>(m_options.perIp), MHD_OPTION_CONNECTION_LIMIT, connectionCeiling,
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(30), MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
-        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &onConnection, this,
-        MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(flags, m_options.port, nullptr, nullptr, &onRequest, this, MHD_OPTION_EXTERNAL_LOGGER,
+                                &onLibraryMessage, this, MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_ARRAY, pool,
+                                MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(m_options.perIp),
+                                MHD_OPTION_CONNECTION_LIMIT, connectionCeiling, MHD_OPTION_CONNECTION_TIMEOUT,
+                                static_cast<unsigned>(30), MHD_OPTION_URI_LOG_CALLBACK, &onUri, this,
+                                MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, this, MHD_OPTION_NOTIFY_CONNECTION,
+                                &onConnection, this, MHD_OPTION_END);
     if (!m_daemon) {
         m_workers->stop();
         throw std::runtime_error("cannot listen on " + m_options.hostPort(m_options.port) +
@@ -331,9 +332,8 @@ bool CatalogServer::stop(int drainSeconds) {
     // Pages not taken by a page thread are dropped; every request still waiting gets 503 and
     // its connection is resumed, since the library must not stop with a connection suspended.
     const auto left = start + std::chrono::seconds(drainSeconds) - std::chrono::steady_clock::now();
-    const bool ended =
-        m_workers->stopWithin(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left) / 2,
-                                       std::chrono::milliseconds(drainSeconds == 0 ? 0 : 100)));
+    const bool ended = m_workers->stopWithin(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(left) / 2,
+                                                      std::chrono::milliseconds(drainSeconds == 0 ? 0 : 100)));
     std::set<std::shared_ptr<PendingPage>> pending;
     {
         std::lock_guard lock(m_pendingMutex);
@@ -483,14 +483,14 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
             // A folder: the tree with it open, beside the home page.
             return generate(
                 exchange, connection, Lane::Page,
-                [this, node, request](CatalogWorker*) { return ownPageReply(m_shell->render(node), request); },
-                reply);
+                [this, node, request](CatalogWorker*) { return ownPageReply(m_shell->render(node), request); }, reply);
         }
         // "#": the materials general index; "*": a price table; otherwise a document.
-        return make(
-            exchange, connection, tag[0] == '#' ? Effort::Heavy : Effort::Light,
-            withCatalog([this, tag, request](CatalogWorker& worker) { return fromCatalog(worker.click(tag), request); }),
-            reply);
+        return make(exchange, connection, tag[0] == '#' ? Effort::Heavy : Effort::Light,
+                    withCatalog([this, tag, request](CatalogWorker& worker) {
+                        return fromCatalog(worker.click(tag), request);
+                    }),
+                    reply);
     }
     case Route::Kind::Address: {
         std::string target = exchange.target;
@@ -542,8 +542,8 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
 bool CatalogServer::make(Exchange& exchange, MHD_Connection* connection, Effort effort,
                          std::function<Reply(CatalogWorker*)> produce, Reply& reply) {
     if (effort != Effort::Light)
-        return generate(exchange, connection, effort == Effort::Search ? Lane::Search : Lane::Page,
-                        std::move(produce), reply);
+        return generate(exchange, connection, effort == Effort::Search ? Lane::Search : Lane::Page, std::move(produce),
+                        reply);
     reply = produce(ownWorker());
     return true;
 }
@@ -667,9 +667,8 @@ int CatalogServer::send(Exchange& exchange, MHD_Connection* connection, Reply& r
     // Pages run only the scripts their maker wrote: catalogue text in them stays text.
     if (const auto type = reply.header("Content-Type"); type && type->find("text/html") == 0)
         MHD_add_response_header(response, "Content-Security-Policy",
-                                type->find("iso-8859-1") != std::string_view::npos
-                                    ? m_policy->generatedPages().c_str()
-                                    : ContentPolicy::ownPages().c_str());
+                                type->find("iso-8859-1") != std::string_view::npos ? m_policy->generatedPages().c_str()
+                                                                                   : ContentPolicy::ownPages().c_str());
     MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
     return queued;

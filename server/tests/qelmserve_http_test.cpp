@@ -912,8 +912,8 @@ TEST_F(OwnServer, AnswersWhileAWriterHoldsTheCatalogueAndRecoversAfter) {
 TEST_F(OwnServer, StopsWithinTenSecondsUnderLoadAndSkipsPagesOfClientsGone) {
     const fs::path large = largeSample();
     const fs::path log = s_base / "gone.log";
-    auto server = start({"--listen", "127.0.0.1:0", "--threads", "2", "--per-ip", "512", "--log", log.string()},
-                        "gone", large);
+    auto server =
+        start({"--listen", "127.0.0.1:0", "--threads", "2", "--per-ip", "512", "--log", log.string()}, "gone", large);
     ASSERT_NE(server->port(), 0) << server->errors();
     const std::string search = "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar";
     // Searches whose clients leave at once: at most the ones already running are made.
@@ -955,8 +955,8 @@ TEST_F(OwnServer, StopsWithinTenSecondsUnderLoadAndSkipsPagesOfClientsGone) {
 
 TEST_F(OwnServer, KeepsRoomForNewClientsAgainstSlowHeadersFromManyAddresses) {
     // 300 descriptors: room for (300 - 64) / 2 = 118 connections, of which 11 are kept for newcomers.
-    const std::vector<std::string> args = {"--nofile=300:300", QELMSERVE_PATH, "--listen", "127.0.0.1:0",
-                                           "--per-ip", "4", s_cd.string()};
+    const std::vector<std::string> args = {
+        "--nofile=300:300", QELMSERVE_PATH, "--listen", "127.0.0.1:0", "--per-ip", "4", s_cd.string()};
     ServerProcess server("/usr/bin/prlimit", args, (s_base / "many.err").string());
     ASSERT_NE(server.port(), 0) << "prlimit (util-linux) is needed: " << server.errors();
     std::vector<int> slow;
@@ -1055,7 +1055,8 @@ TEST_F(OwnServer, TellsBrowsersToRunOnlyTheViewersScriptsAndKeepsThePageBytes) {
          "alert(2)"},
     };
     // The scripts the viewer writes itself (the search page's), by their SHA-256.
-    const std::string ownScript = "'sha256-Uo6Ieh6sAdXJvoZH72Al74fZTjYO+4POuVLAWMn01Ts='"; // document.form1.codigo.focus();
+    const std::string ownScript =
+        "'sha256-Uo6Ieh6sAdXJvoZH72Al74fZTjYO+4POuVLAWMn01Ts='"; // document.form1.codigo.focus();
     const std::string ownHandler = "'sha256-EaxsmI3WGZwVLx+H1OBMAs9sV23TMmaWPSI7haD7S8o='"; // return valida_cod(this)
     const std::map<std::string, std::string> injectedHashes = {
         {"alert(1)", "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='"},
