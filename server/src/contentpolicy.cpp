@@ -1,5 +1,7 @@
 #include <server/contentpolicy.h>
 
+#include <text/windows1252.h>
+
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
@@ -44,7 +46,9 @@ std::string ContentPolicy::hashSource(std::string_view script) {
 }
 
 ContentPolicy::ContentPolicy(std::string_view trustedPage) {
-    std::set<std::string> scripts = inlineScripts(trustedPage);
+    // Browsers hash a script's text as UTF-8 whatever the page's own code page: the generated pages
+    // are Windows-1252 (declared ISO-8859-1, which browsers read as Windows-1252).
+    std::set<std::string> scripts = inlineScripts(text::fromWindows1252(trustedPage));
     scripts.insert(std::string(kPrintLink));
     scripts.insert(std::string(kPrintLink.substr(kPrintLink.find(':') + 1)));
     // 'unsafe-hashes' lets the hashes cover event handlers and javascript: links too (their text

@@ -160,6 +160,12 @@ TEST(ContentPolicy, AllowsTheTrustedPagesScriptsAndNothingElse) {
     EXPECT_EQ(header.find(ContentPolicy::hashSource("alert(1)")), std::string::npos);
     EXPECT_NE(header.find("script-src 'self' 'unsafe-hashes' "), std::string::npos) << header;
     EXPECT_EQ(header.find("script-src 'self' 'unsafe-inline'"), std::string::npos);
+    // A script with letters of the page's code page is hashed as the browser reads it, in UTF-8.
+    ContentPolicy accented("<script>alert('c\xF3"
+                           "digo');</script>");
+    EXPECT_NE(accented.generatedPages().find(ContentPolicy::hashSource("alert('c\xC3\xB3"
+                                                                       "digo');")),
+              std::string::npos);
     EXPECT_NE(ContentPolicy::ownPages().find("script-src 'self'"), std::string::npos);
     EXPECT_EQ(ContentPolicy::ownPages().find("sha256"), std::string::npos);
 }

@@ -15,7 +15,8 @@ namespace qelm::server {
 class ContentPolicy final {
 public:
     // trustedPage: a generated page made of the viewer's fixed text alone (the
-    // search page); its inline scripts and event handlers are the ones allowed.
+    // search page, in its Windows-1252 bytes); its inline scripts and event
+    // handlers are the ones allowed.
     explicit ContentPolicy(std::string_view trustedPage);
 
     // For the generated pages of the catalogue.
