@@ -877,32 +877,20 @@ TEST_F(OwnServer, ExplainsWhyItCannotStart) {
     }
 }
 
-TEST_F(OwnServer, AnswersWhileAWriterHoldsTheCatalogueAndRecoversAfter) {
+TEST_F(OwnServer, AnswersWhileTheCatalogueCannotBeOpenedAndRecoversAfter) {
     const fs::path cd = smallCd(s_cd, s_base / "ocupado");
     auto server = start({"--listen", "127.0.0.1:0", "--threads", "4", "--per-ip", "64"}, "busy", cd);
     ASSERT_NE(server->port(), 0) << server->errors();
-    // A writer asking for the catalogue alone: while it waits for the readers already in it, no
-    // new reader gets in, so the request threads' first opening of the catalogue fails.
-    std::thread writer([&] {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((cd / "dbqelmcd.swd").c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 3000);
-        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    });
-    std::this_thread::sleep_for(200ms);
-    std::map<int, int> during;
+    // The catalogue away for a moment (a new edition being copied in): the request threads'
+    // first opening of it fails.
+    fs::rename(cd / "dbqelmcd.swd", cd / "dbqelmcd.swd.novo");
     for (int i = 0; i < 12; ++i) {
         Answer answer = get(server->port(), "/*010100");
-        ++during[answer.status];
-        if (answer.status == 503) {
-            EXPECT_FALSE(answer.header("retry-after").empty());
-        }
+        EXPECT_EQ(answer.status, 503) << i;
+        EXPECT_FALSE(answer.header("retry-after").empty()) << i;
     }
-    writer.join();
-    for (const auto& [status, count] : during)
-        EXPECT_TRUE(status == 200 || status == 503) << count << " answers " << status;
-    // Once the writer is gone every thread reads the catalogue again.
+    fs::rename(cd / "dbqelmcd.swd.novo", cd / "dbqelmcd.swd");
+    // Once it is back every thread reads it again.
     std::this_thread::sleep_for(1s);
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(get(server->port(), "/*010100").status, 200) << i;
@@ -916,10 +904,14 @@ TEST_F(OwnServer, StopsWithinTenSecondsUnderLoadAndSkipsPagesOfClientsGone) {
         start({"--listen", "127.0.0.1:0", "--threads", "2", "--per-ip", "512", "--log", log.string()}, "gone", large);
     ASSERT_NE(server->port(), 0) << server->errors();
     const std::string search = "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar";
-    // Searches whose clients leave at once: at most the ones already running are made.
-    for (int i = 0; i < 40; ++i) {
-        Connection connection(server->port());
-        connection.sendBytes("GET " + search + "&n=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    // Searches whose clients leave while they wait: at most the ones already running are made.
+    {
+        std::vector<std::unique_ptr<Connection>> leaving;
+        for (int i = 0; i < 40; ++i) {
+            leaving.push_back(std::make_unique<Connection>(server->port()));
+            leaving.back()->sendBytes("GET " + search + "&n=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        std::this_thread::sleep_for(300ms);
     }
     Answer after = get(server->port(), "/tm.html?M000000000?n=0");
     EXPECT_EQ(after.status, 200);
@@ -938,7 +930,7 @@ TEST_F(OwnServer, StopsWithinTenSecondsUnderLoadAndSkipsPagesOfClientsGone) {
 
     // Under load, with more searches waiting than page threads: a bounded, clean stop.
     std::vector<std::unique_ptr<Connection>> waiting;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 60; ++i) {
         waiting.push_back(std::make_unique<Connection>(server->port()));
         waiting.back()->sendBytes("GET " + search + " HTTP/1.1\r\nHost: x\r\n\r\n");
     }
