@@ -33,6 +33,15 @@ void checkText(std::string_view text, std::size_t maxBytes, const std::string& w
         throw BudgetError(what + " não é texto UTF-8 válido");
 }
 
+// A code as messages quote it: control characters (a zero byte would end the message) as '?'.
+std::string shownCode(std::string_view code) {
+    std::string shown(code.substr(0, kMaxCodeBytes));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return shown;
+}
+
 std::string lowered(std::string_view text) {
     std::string result(text);
     for (char& c : result)
@@ -46,8 +55,8 @@ std::string lowered(std::string_view text) {
 void checkItem(const Item& item) {
     if (item.code.empty())
         throw BudgetError("um item não tem código");
-    checkText(item.code, kMaxCodeBytes, "o código do item \"" + item.code.substr(0, kMaxCodeBytes) + "\"");
-    const std::string named = "o item " + item.code;
+    checkText(item.code, kMaxCodeBytes, "o código do item \"" + shownCode(item.code) + "\"");
+    const std::string named = "o item " + shownCode(item.code);
     checkText(item.description, kMaxTextBytes, "a descrição d" + named.substr(1));
     checkText(item.unit, kMaxTextBytes, "a unidade d" + named.substr(1));
     checkText(item.group, kMaxTextBytes, "o grupo d" + named.substr(1));
