@@ -75,15 +75,18 @@ PriceCatalogue::PriceCatalogue(const std::filesystem::path& file) : m_file(file)
     if (!hasTable(m_db, "tabela_precos"))
         throw BudgetError(file.string() + " não é um catálogo: não tem a tabela de preços (tabela_precos)");
     m_edition = readEdition(m_db).value_or(Edition{});
+    m_hasGroups = hasTable(m_db, "diretorios");
+    m_hasSubgroups = hasTable(m_db, "subdiretorios");
+    if (m_db.prepare("SELECT codigo, servicos, unidade, preco FROM tabela_precos WHERE codigo = ? LIMIT 1", m_lookup,
+                     SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
+        throw BudgetError("o catálogo " + file.string() + " não pode ser lido: " + m_db.errorMessage());
 }
 
 ServiceLookup PriceCatalogue::service(std::string_view code) {
     ServiceLookup lookup;
     lookup.item.code = std::string(code);
-    sqlite::Statement query;
-    if (m_db.prepare("SELECT codigo, servicos, unidade, preco FROM tabela_precos WHERE codigo = ? LIMIT 1", query) !=
-        SQLITE_OK)
-        throw BudgetError("o catálogo " + m_file.string() + " não pode ser lido: " + m_db.errorMessage());
+    sqlite::Statement& query = m_lookup;
+    query.reset();
     query.bindText(1, code);
     const int stepped = query.step();
     if (stepped == SQLITE_DONE)
@@ -109,6 +112,7 @@ ServiceLookup PriceCatalogue::service(std::string_view code) {
                                                                     : ServiceLookup::Status::BadPrice;
         item.price = cents.value_or(0);
     }
+    query.reset();
     return lookup;
 }
 
@@ -123,7 +127,7 @@ Item PriceCatalogue::item(std::string_view code, std::int64_t quantity) {
 std::string PriceCatalogue::groupName(std::string_view code) {
     if (auto known = m_groups.find(code); known != m_groups.end())
         return known->second;
-    const std::string name = hasTable(m_db, "diretorios")
+    const std::string name = m_hasGroups
                                  ? firstText(m_db, "SELECT descricao FROM diretorios WHERE codigo = ? LIMIT 1", code)
                                  : std::string();
     m_groups.emplace(std::string(code), name);
@@ -141,7 +145,7 @@ std::string PriceCatalogue::subgroupName(std::string_view prefix) {
         pattern += c;
     }
     std::string name =
-        hasTable(m_db, "subdiretorios")
+        m_hasSubgroups
             ? firstText(m_db,
                         "SELECT descricao FROM subdiretorios WHERE codigo LIKE ? ESCAPE '\\' ORDER BY codigo LIMIT 1",
                         pattern + "%")

@@ -5,6 +5,7 @@
 #include <budget/item.h>
 
 #include <sqlite/connection.h>
+#include <sqlite/statement.h>
 
 #include <filesystem>
 #include <map>
@@ -50,6 +51,9 @@ private:
 
     std::filesystem::path m_file;
     sqlite::Connection m_db;
+    sqlite::Statement m_lookup; // prepared once: a re-pricing looks up every item
+    bool m_hasGroups = false;
+    bool m_hasSubgroups = false;
     Edition m_edition;
     std::map<std::string, std::string, std::less<>> m_groups;
     std::map<std::string, std::string, std::less<>> m_subgroups;
