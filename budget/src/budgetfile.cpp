@@ -51,8 +51,8 @@ std::int64_t decimal(const Json& object, const char* key, int places, std::int64
     const std::string value = text(object, key, where);
     const std::optional<std::int64_t> read = readCanonicalDecimal(value, places, max);
     if (!read)
-        throw Damaged("\"" + std::string(key) + "\" em " + where + " não é um número válido: \"" +
-                      value.substr(0, 40) + "\"");
+        throw Damaged("\"" + std::string(key) + "\" em " + where + " não é um número válido: \"" + value.substr(0, 40) +
+                      "\"");
     return *read;
 }
 
@@ -123,8 +123,9 @@ Json parseJson(std::string_view text) {
         // nlohmann's text names the byte where the file stops making sense.
         const std::string what = error.what();
         const std::size_t at = what.find("at line");
-        throw Damaged("não é JSON válido" + (at == std::string::npos ? std::string()
-                                                                     : " (" + what.substr(at, what.find(':', at) - at) + ")"));
+        throw Damaged("não é JSON válido" + (at == std::string::npos
+                                                 ? std::string()
+                                                 : " (" + what.substr(at, what.find(':', at) - at) + ")"));
     }
 }
 
@@ -252,7 +253,8 @@ Budget loadBudget(const std::filesystem::path& file, FileStamp* stamp) {
     }
 }
 
-FileStamp saveBudget(const Budget& budget, const std::filesystem::path& file, const std::optional<FileStamp>& expected) {
+FileStamp saveBudget(const Budget& budget, const std::filesystem::path& file,
+                     const std::optional<FileStamp>& expected) {
     const std::string bytes = budgetJson(budget);
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();

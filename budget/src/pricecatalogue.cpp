@@ -151,7 +151,8 @@ std::string PriceCatalogue::subgroupName(std::string_view prefix) {
                         pattern + "%")
             : std::string();
     if (name.empty())
-        name = firstText(m_db, "SELECT servicos FROM tabela_precos WHERE codigo = ? LIMIT 1", std::string(prefix) + "00");
+        name =
+            firstText(m_db, "SELECT servicos FROM tabela_precos WHERE codigo = ? LIMIT 1", std::string(prefix) + "00");
     m_subgroups.emplace(std::string(prefix), name);
     return name;
 }

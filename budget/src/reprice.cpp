@@ -42,7 +42,7 @@ RepriceComparison compareWithCatalogue(const Budget& budget, PriceCatalogue& cat
             row.status = row.cataloguePrice == row.budgetPrice ? RepriceRow::Status::Same : RepriceRow::Status::Changed;
         } else {
             row.status = lookup.status == ServiceLookup::Status::Missing ? RepriceRow::Status::Missing
-                                                                          : RepriceRow::Status::NoPrice;
+                                                                         : RepriceRow::Status::NoPrice;
             row.problem = lookup.problem();
             ++comparison.missing;
         }

@@ -73,7 +73,7 @@ private:
         text(sheet, 0, 0, m_budget.name().empty() ? "Orçamento" : m_budget.name(), m_bold);
         text(sheet, 1, 0, "Data");
         text(sheet, 1, 1, m_budget.date());
-        const char* headings[] = {"Código",           "Descrição",  "Unidade",   "Preço unitário (R$)",
+        const char* headings[] = {"Código",          "Descrição",  "Unidade",   "Preço unitário (R$)",
                                   "Edição do preço", "Quantidade", "Total (R$)"};
         for (lxw_col_t c = 0; c < 7; ++c)
             text(sheet, 3, c, headings[c], m_bold);
@@ -112,8 +112,7 @@ private:
         formula(sheet, bdiRow, 6, "=ROUND(" + m_directCell + "*" + cell('F', bdiRow) + ",2)", reais(m_totals.bdi),
                 m_boldMoney);
         text(sheet, bdiRow + 1, 1, "Total com BDI", m_bold);
-        formula(sheet, bdiRow + 1, 6, "=" + m_directCell + "+" + cell('G', bdiRow), reais(m_totals.total),
-                m_boldMoney);
+        formula(sheet, bdiRow + 1, 6, "=" + m_directCell + "+" + cell('G', bdiRow), reais(m_totals.total), m_boldMoney);
     }
 
     void writeItem(lxw_worksheet* sheet, lxw_row_t row, std::size_t index) {

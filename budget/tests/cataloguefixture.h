@@ -57,8 +57,9 @@ inline void makeCatalogue(const std::filesystem::path& file, const std::vector<P
     }
     if (edition)
         execute(db, "CREATE TABLE edicao (titulo TEXT, numero INTEGER, referencia TEXT, publicacao TEXT);"
-                    "INSERT INTO edicao VALUES ('" + edition->title + "', " + std::to_string(edition->number) + ", '" +
-                        edition->reference + "', '2026-01-15');");
+                    "INSERT INTO edicao VALUES ('" +
+                        edition->title + "', " + std::to_string(edition->number) + ", '" + edition->reference +
+                        "', '2026-01-15');");
     sqlite3_close(db);
 }
 

@@ -19,19 +19,21 @@ using test::makeCatalogue;
 class BudgetReprice : public ::testing::Test {
 protected:
     void SetUp() override {
-        makeCatalogue(m_first, {{"010100", "Canteiro", "", "NULL"},
-                                {"010101", "Barracão de obra", "m²", "173.4"},
-                                {"010102", "Tapume", "m²", "2.675"},
-                                {"010201", "Demolição de alvenaria", "m³", "45.2"},
-                                {"020101", "Escavação manual", "m³", "30"},
-                                {"020102", "Sem preço", "m³", "NULL"},
-                                {"020103", "A combinar", "m³", "'a combinar'"},
-                                {"020104", "Preço vazio", "m³", "''"},
-                                {"020105", "Negativo", "m³", "-3"}},
-                       test::EditionRow{"Catálogo de Obras", 1, "2026-01"});
-        makeCatalogue(m_second, {{"010101", "Barracão de obra em madeira", "m²", "180"},
-                                 {"010102", "Tapume", "m²", "2.675"},
-                                 {"020101", "Escavação manual", "m³", "'a combinar'"}},
+        makeCatalogue(m_first,
+                      {{"010100", "Canteiro", "", "NULL"},
+                       {"010101", "Barracão de obra", "m²", "173.4"},
+                       {"010102", "Tapume", "m²", "2.675"},
+                       {"010201", "Demolição de alvenaria", "m³", "45.2"},
+                       {"020101", "Escavação manual", "m³", "30"},
+                       {"020102", "Sem preço", "m³", "NULL"},
+                       {"020103", "A combinar", "m³", "'a combinar'"},
+                       {"020104", "Preço vazio", "m³", "''"},
+                       {"020105", "Negativo", "m³", "-3"}},
+                      test::EditionRow{"Catálogo de Obras", 1, "2026-01"});
+        makeCatalogue(m_second,
+                      {{"010101", "Barracão de obra em madeira", "m²", "180"},
+                       {"010102", "Tapume", "m²", "2.675"},
+                       {"020101", "Escavação manual", "m³", "'a combinar'"}},
                       test::EditionRow{"Catálogo de Obras", 2, "2026-07"});
     }
 
@@ -53,8 +55,11 @@ TEST_F(BudgetReprice, ServicesComeWithTheirPriceGroupAndEdition) {
         const char* code;
         const char* says;
     } refused[] = {
-        {"019999", "não existe no catálogo"}, {"020102", "não tem preço"},   {"020104", "não tem preço"},
-        {"020103", "não é um número: \"a combinar\""}, {"020105", "não serve a um orçamento"},
+        {"019999", "não existe no catálogo"},
+        {"020102", "não tem preço"},
+        {"020104", "não tem preço"},
+        {"020103", "não é um número: \"a combinar\""},
+        {"020105", "não serve a um orçamento"},
         {"0' OR '1'='1", "não existe no catálogo"}, // a code is a bound value, never SQL
     };
     for (const Case& c : refused) {

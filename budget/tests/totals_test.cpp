@@ -23,9 +23,17 @@ TEST(BudgetQuantity, ReadsBrazilianDecimals) {
         const char* text;
         std::int64_t value; // ten-thousandths
     } cases[] = {
-        {"1.234,5", 12'345'000},   {"1234,5", 12'345'000}, {"12", 120'000},        {" 3,25 ", 32'500},
-        {"0,0001", 1},             {"1.000", 10'000'000},  {"1.234.567,8", 12'345'678'000},
-        {"999.999.999,9999", kMaxQuantity}, {"0", 0},      {"-0", 0},              {"2,50000", 25'000},
+        {"1.234,5", 12'345'000},
+        {"1234,5", 12'345'000},
+        {"12", 120'000},
+        {" 3,25 ", 32'500},
+        {"0,0001", 1},
+        {"1.000", 10'000'000},
+        {"1.234.567,8", 12'345'678'000},
+        {"999.999.999,9999", kMaxQuantity},
+        {"0", 0},
+        {"-0", 0},
+        {"2,50000", 25'000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseQuantity(c.text), c.value) << c.text;
@@ -38,8 +46,8 @@ TEST(BudgetQuantity, RefusesWhatIsNoQuantity) {
     } cases[] = {
         {"", "vazia"},
         {"abc", "não é um número"},
-        {"1e308", "não é um número"},       // no exponents: a reader never types one
-        {"12.5", "não é um número"},        // a point before two digits is no thousands point
+        {"1e308", "não é um número"}, // no exponents: a reader never types one
+        {"12.5", "não é um número"},  // a point before two digits is no thousands point
         {"1,2,3", "não é um número"},
         {"-1", "negativa"},
         {"-0,5", "negativa"},
@@ -83,22 +91,37 @@ TEST(BudgetTotals, TableOfCases) {
         {"a third of a cent rounds down: 0,3333 × 0,01", {item("010101", 1, 3'333)}, 0, 0, 0, 0, "C"},
         {"each item rounds, then they add: 3 × round(1/3 × 0,10)",
          {item("010101", 10, 3'333), item("010102", 10, 3'333), item("010103", 10, 3'333)},
-         0, 9, 0, 9, "AAA"},
+         0,
+         9,
+         0,
+         9,
+         "AAA"},
         {"BDI on the direct cost once, half up: 25 % of 0,02", {item("010101", 1, 20'000)}, 2500, 2, 1, 3, "A"},
         {"BDI 22,35 % of 1.234,56", {item("010101", 123'456, 10'000)}, 2235, 123'456, 27'592, 151'048, "A"},
         {"zero price and zero quantity count nothing",
          {item("010101", 0, 10'000), item("010102", 1'000, 0), item("010103", 1'000, 10'000)},
-         1000, 1'000, 100, 1'100, "CCA"},
+         1000,
+         1'000,
+         100,
+         1'100,
+         "CCA"},
         {"classes: the item reaching 80 % is A, up to 95 % B",
          {item("010101", 7'000, 10'000), item("010102", 1'500, 10'000), item("010103", 1'000, 10'000),
           item("010104", 500, 10'000)},
-         0, 10'000, 0, 10'000, "AABC"},
+         0,
+         10'000,
+         0,
+         10'000,
+         "AABC"},
         {"exactly 80 % above makes the next one B, exactly 95 % C",
          {item("010101", 8'000, 10'000), item("010102", 1'500, 10'000), item("010103", 500, 10'000)},
-         0, 10'000, 0, 10'000, "ABC"},
+         0,
+         10'000,
+         0,
+         10'000,
+         "ABC"},
         {"ties by code", {item("010102", 100, 10'000), item("010101", 100, 10'000)}, 0, 200, 0, 200, "AA"},
-        {"largest amounts stay exact",
-         {item("010101", kMaxCents, 10'000)}, 0, kMaxCents, 0, kMaxCents, "A"},
+        {"largest amounts stay exact", {item("010101", kMaxCents, 10'000)}, 0, kMaxCents, 0, kMaxCents, "A"},
     };
     for (const TotalsCase& c : cases) {
         const Totals totals = computeTotals(c.items, c.rate);
@@ -123,7 +146,7 @@ TEST(BudgetTotals, TwoThousandItemsAddExactly) {
     std::vector<Item> items;
     Cents expected = 0;
     for (int i = 0; i < 2000; ++i) {
-        const Cents price = 1 + (i * 7919) % 100'000; // up to R$ 1.000,00
+        const Cents price = 1 + (i * 7919) % 100'000;                // up to R$ 1.000,00
         const std::int64_t quantity = 1 + (i * 104'729) % 1'000'000; // up to 100 units, 4 places
         items.push_back(item("C" + std::to_string(10'000 + i), price, quantity));
         // round half up of price × quantity / 10^4 in whole numbers

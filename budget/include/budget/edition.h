@@ -9,7 +9,7 @@ namespace qelm::budget {
 // The edition of the catalogue a price came from, as the catalogue's table `edicao` names it
 // (all empty when the catalogue has no such table).
 struct Edition {
-    std::string title;                 // titulo
+    std::string title;                  // titulo
     std::optional<std::int64_t> number; // numero
     std::string reference;              // referencia, "AAAA-MM"
     std::string published;              // publicacao

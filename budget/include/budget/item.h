@@ -10,14 +10,14 @@ namespace qelm::budget {
 
 // One service of a budget: what the catalogue said of it when its price was taken, and the quantity.
 struct Item {
-    std::string code;        // codigo in the price table: group (2), subgroup prefix (4), item
-    std::string description; // servicos
-    std::string unit;        // unidade
-    std::string group;       // the group's name (diretorios.descricao)
-    std::string subgroup;    // the subgroup's name (subdiretorios.descricao)
-    Cents price = 0;         // unit price
+    std::string code;          // codigo in the price table: group (2), subgroup prefix (4), item
+    std::string description;   // servicos
+    std::string unit;          // unidade
+    std::string group;         // the group's name (diretorios.descricao)
+    std::string subgroup;      // the subgroup's name (subdiretorios.descricao)
+    Cents price = 0;           // unit price
     std::int64_t quantity = 0; // in 10^-kQuantityPlaces units
-    std::size_t edition = 0; // index into the budget's editions: where the price came from
+    std::size_t edition = 0;   // index into the budget's editions: where the price came from
 
     // Items are grouped by the first two characters of their code (group) and the first four (subgroup).
     [[nodiscard]] std::string_view groupCode() const { return std::string_view(code).substr(0, 2); }

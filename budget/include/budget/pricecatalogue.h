@@ -25,7 +25,7 @@ struct ServiceLookup {
         BadPrice,  // a number no budget takes: negative or beyond kMaxCents
     };
     Status status = Status::Missing;
-    Item item; // code (as the catalogue writes it), texts and price; quantity 0
+    Item item;             // code (as the catalogue writes it), texts and price; quantity 0
     std::string priceText; // the price as stored, for the messages of TextPrice and BadPrice
 
     // Why the service cannot go into a budget ("o serviço 010203 não existe no catálogo", ...); empty for Found.

@@ -25,7 +25,7 @@ struct RepriceRow {
 };
 
 struct RepriceComparison {
-    Edition edition; // the catalogue's
+    Edition edition;              // the catalogue's
     std::vector<RepriceRow> rows; // by item index
     Totals budgetTotals;
     Totals catalogueTotals;

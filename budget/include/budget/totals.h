@@ -28,7 +28,7 @@ struct GroupTotal {
 };
 
 struct Totals {
-    std::vector<Cents> itemTotals; // by item index
+    std::vector<Cents> itemTotals;  // by item index
     std::vector<GroupTotal> groups; // by code
     Cents direct = 0;
     std::int64_t rate = 0; // BDI in hundredths of a percent

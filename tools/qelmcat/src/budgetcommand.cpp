@@ -135,8 +135,9 @@ void reportRepricing(const budget::Budget& budget, const budget::RepriceComparis
     }
     if (!updated && comparison.changed > 0)
         err << "aviso: " << comparison.changed << (comparison.changed == 1 ? " item tem" : " itens têm")
-            << " outro preço no catálogo (" << comparison.edition.label() << "); total com os preços do catálogo: "
-            << budget::moneyLabel(comparison.catalogueTotals.total) << "; use --atualizar para adotá-los\n";
+            << " outro preço no catálogo (" << comparison.edition.label()
+            << "); total com os preços do catálogo: " << budget::moneyLabel(comparison.catalogueTotals.total)
+            << "; use --atualizar para adotá-los\n";
 }
 
 void printSummary(const budget::Budget& budget, std::ostream& out) {

@@ -24,8 +24,8 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n"
                                "       qelmcat index CD_DIR\n"
-                               "       qelmcat orcamento ARQ.orcamento --catalogo FILE [--itens ITENS.csv] [--bdi PCT]\n"
-                               "                         [--xlsx SAIDA.xlsx] [--atualizar]\n"
+                               "       qelmcat orcamento ARQ.orcamento --catalogo FILE [--itens ITENS.csv]\n"
+                               "                         [--bdi PCT] [--xlsx SAIDA.xlsx] [--atualizar]\n"
                                "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {

@@ -27,9 +27,7 @@ constexpr const char* kSecondEdition = "codigo;servicos;unidade;preco\n"
 
 class QelmcatBudget : public ::testing::Test {
 protected:
-    ProgramRun qelmcat(std::vector<std::string> args) const {
-        return qelm::testing::runProgram(QELMCAT_PROGRAM, args);
-    }
+    ProgramRun qelmcat(std::vector<std::string> args) const { return qelm::testing::runProgram(QELMCAT_PROGRAM, args); }
     std::string path(const std::string& name) const { return (m_dir.path() / name).string(); }
 
     void catalogue(const std::string& name, const char* prices, int edition, const char* reference,

@@ -65,7 +65,6 @@ std::string withThousandsPoints(const std::string& digits) {
     return grouped;
 }
 
-
 // The money form of a text of cent digits (leading zeros allowed) and its sign.
 std::string centDigitsText(std::string cents, bool negative) {
     const std::size_t first = cents.find_first_not_of('0');

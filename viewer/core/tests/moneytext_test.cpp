@@ -9,8 +9,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
