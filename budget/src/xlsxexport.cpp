@@ -4,16 +4,16 @@
 
 #include <xlsxwriter.h>
 
-#include <memory>
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qelm::budget {
 
 namespace {
-
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
-};
 
 // Zero-based rows and columns, as libxlsxwriter counts them; A1 names in formulas.
 std::string cell(char column, lxw_row_t row) {
@@ -61,7 +61,7 @@ private:
 
     static void check(lxw_error error) {
         if (error != LXW_NO_ERROR)
-            throw BudgetError(std::string("a planilha não pode ser escrita: ") + lxw_strerror(error));
+            throw BudgetError(lxw_strerror(error));
     }
 
     void writeBudgetSheet() {
@@ -166,34 +166,73 @@ private:
     lxw_format* m_percent = nullptr;
 };
 
+void writeWorkbook(const Budget& budget, const std::filesystem::path& file, char* partsFolder,
+                   const XlsxOptions& options) {
+    lxw_workbook_options workbookOptions{};
+    workbookOptions.tmpdir = partsFolder;
+    lxw_workbook* workbook = workbook_new_opt(file.c_str(), &workbookOptions);
+    if (!workbook)
+        throw BudgetError("o arquivo não pode ser criado");
+    try {
+        SheetWriter(workbook, budget, options).write();
+    } catch (...) {
+        workbook_close(workbook);
+        throw;
+    }
+    const lxw_error closed = workbook_close(workbook);
+    if (closed != LXW_NO_ERROR)
+        throw BudgetError(lxw_strerror(closed));
+}
+
 } // namespace
 
 void writeXlsx(const Budget& budget, const std::filesystem::path& file, const XlsxOptions& options) {
     // Written beside and renamed, so that a failure leaves an earlier spreadsheet as it was.
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     const std::filesystem::path temporary = folder / ("." + file.filename().string() + ".parcial");
-    lxw_workbook* workbook = workbook_new(temporary.c_str());
-    if (!workbook)
-        throw BudgetError("a planilha " + file.string() + " não pode ser criada");
     try {
-        SheetWriter(workbook, budget, options).write();
-    } catch (...) {
-        workbook_close(workbook);
+        writeWorkbook(budget, temporary, nullptr, options);
+    } catch (const BudgetError& error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        throw;
+        throw BudgetError("a planilha " + file.string() + " não pode ser gravada: " + error.what());
     }
-    const lxw_error closed = workbook_close(workbook);
     std::error_code error;
-    if (closed != LXW_NO_ERROR) {
-        std::filesystem::remove(temporary, error);
-        throw BudgetError("a planilha " + file.string() + " não pode ser gravada: " + lxw_strerror(closed));
-    }
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::filesystem::remove(temporary, error);
         throw BudgetError("a planilha " + file.string() + " não pode ser gravada: " + error.message());
     }
+}
+
+std::string xlsxBytes(const Budget& budget, const XlsxOptions& options) {
+    // The workbook goes into a file in memory, its parts into the memory file system: nothing on disk.
+    const int fd = ::memfd_create("orcamento.xlsx", MFD_CLOEXEC);
+    if (fd < 0)
+        throw BudgetError(std::string("a planilha não pode ser criada: ") + std::strerror(errno));
+    std::string bytes;
+    try {
+        std::error_code error;
+        std::string parts = "/dev/shm";
+        writeWorkbook(budget, "/proc/self/fd/" + std::to_string(fd),
+                      std::filesystem::is_directory(parts, error) ? parts.data() : nullptr, options);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0)
+            throw BudgetError(std::string("a planilha não pode ser lida: ") + std::strerror(errno));
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (got <= 0)
+                throw BudgetError("a planilha não pode ser lida");
+            done += static_cast<std::size_t>(got);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace qelm::budget

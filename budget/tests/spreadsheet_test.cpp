@@ -83,7 +83,10 @@ TEST(BudgetSpreadsheet, CalcRecalculatesTheSameTotals) {
     const Totals totals = budget.totals();
 
     const std::filesystem::path xlsx = dir.path() / "orcamento.xlsx";
-    writeXlsx(budget, xlsx, XlsxOptions{false});
+    // The bytes a server sends, assembled in memory; the same workbook writeXlsx() saves.
+    const std::string bytes = xlsxBytes(budget, XlsxOptions{false});
+    ASSERT_EQ(bytes.substr(0, 2), "PK");
+    std::ofstream(xlsx, std::ios::binary) << bytes;
     // Calc trusts the results an .xlsx file carries unless told to recalculate on load.
     std::filesystem::create_directories(dir.path() / "profile" / "user");
     std::ofstream(dir.path() / "profile" / "user" / "registrymodifications.xcu")

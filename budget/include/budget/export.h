@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 namespace qelm::budget {
 
@@ -21,6 +22,9 @@ struct XlsxOptions {
 // the total; sheet "Curva ABC": the items by share with their class. Texts are always
 // text cells (a description "=HYPERLINK(...)" stays text). Throws BudgetError on failure.
 void writeXlsx(const Budget& budget, const std::filesystem::path& file, const XlsxOptions& options = {});
+// The same spreadsheet as bytes, for a server that sends it and writes nothing on its disk (the
+// workbook is assembled in a memory file and in /dev/shm).
+std::string xlsxBytes(const Budget& budget, const XlsxOptions& options = {});
 
 // The items and totals as CSV for a spreadsheet in Portuguese: UTF-8 with a byte order mark,
 // ';' between cells, decimal commas without thousands points, texts between double quotes,
