@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormat = "orcamento-qelm";
 // Budgets are flat: an object of lists of objects. Deeper nesting is no budget.
-constexpr int kMaxDepth = 4;
+constexpr int kMaxDepth = 3;
 
 class Damaged final : public std::runtime_error {
 public:
@@ -110,22 +111,42 @@ bool validDate(const std::string& date) {
     return true;
 }
 
+// The deepest nesting of brackets outside strings. Measured before parsing, so that a hostile
+// file cannot make the parser build it (the parser's own depth callback costs time quadratic in
+// the length of a list).
+int nestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Json parseJson(std::string_view text) {
-    // Refuses deep nesting while parsing, before a hostile file can build it.
-    const Json::parser_callback_t depthLimit = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            throw Damaged("o conteúdo tem níveis demais");
-        return true;
-    };
+    if (nestingDepth(text) > kMaxDepth)
+        throw Damaged("o conteúdo tem níveis demais");
     try {
-        return Json::parse(text.begin(), text.end(), depthLimit);
+        return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& error) {
         // nlohmann's text names the byte where the file stops making sense.
         const std::string what = error.what();
         const std::size_t at = what.find("at line");
-        throw Damaged("não é JSON válido" + (at == std::string::npos
-                                                 ? std::string()
-                                                 : " (" + what.substr(at, what.find(':', at) - at) + ")"));
+        throw Damaged("não é JSON válido" +
+                      (at == std::string::npos ? std::string() : " (" + what.substr(at, what.find(':', at) - at) + ")"));
     }
 }
 
