@@ -70,6 +70,23 @@ void checkItem(const Item& item) {
     itemTotal(item);
 }
 
+void checkEdition(const Edition& edition) {
+    checkText(edition.title, kMaxTextBytes, "o título da edição");
+    checkText(edition.reference, kMaxTextBytes, "a referência da edição");
+    checkText(edition.published, kMaxTextBytes, "a publicação da edição");
+}
+
+bool isDate(std::string_view date) {
+    if (date.empty())
+        return true;
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
+        return false;
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (date[i] < '0' || date[i] > '9')
+            return false;
+    return true;
+}
+
 const Item* Budget::find(std::string_view code) const {
     const std::size_t index = indexOf(code);
     return index < m_items.size() ? &m_items[index] : nullptr;
@@ -106,6 +123,7 @@ void Budget::checkTotals() {
 
 void Budget::add(Item item, const Edition& edition) {
     checkItem(item);
+    checkEdition(edition);
     if (const Item* existing = find(item.code))
         throw BudgetError("o serviço " + existing->code + " já está no orçamento (quantidade " +
                           quantityText(existing->quantity) + "): altere a quantidade dele");
@@ -171,6 +189,8 @@ void Budget::setName(std::string name) {
 }
 
 void Budget::setDate(std::string date) {
+    if (!isDate(date))
+        throw BudgetError("a data do orçamento deve ser AAAA-MM-DD, não \"" + date.substr(0, 40) + "\"");
     m_date = std::move(date);
 }
 
@@ -179,6 +199,7 @@ void Budget::replaceItems(const std::vector<std::pair<std::size_t, Item>>& chang
         return;
     for (const auto& [index, item] : changed)
         checkItem(item);
+    checkEdition(edition);
     const std::size_t editionsBefore = m_editions.size();
     const std::size_t editionAt = editionIndex(edition);
     Step step{Step::Kind::Replaced, {}, 0, {}};
@@ -234,7 +255,9 @@ Budget Budget::fromParts(std::string name, std::string date, std::int64_t rate, 
     Budget budget;
     checkText(name, kMaxTextBytes, "o nome do orçamento");
     budget.m_name = std::move(name);
-    budget.m_date = std::move(date);
+    budget.setDate(std::move(date));
+    for (const Edition& edition : editions)
+        checkEdition(edition);
     if (rate < 0 || rate > kMaxRate)
         throw BudgetError("a taxa de BDI deve estar entre 0,00 % e " + rateText(kMaxRate));
     budget.m_rate = rate;

@@ -77,9 +77,6 @@ Edition readEditionObject(const Json& value, const std::string& where) {
             throw Damaged("\"numero\" em " + where + " não é um número inteiro");
         edition.number = number->get<std::int64_t>();
     }
-    for (const std::string* field : {&edition.title, &edition.reference, &edition.published})
-        if (field->size() > kMaxTextBytes)
-            throw Damaged(where + " tem um texto longo demais");
     return edition;
 }
 
@@ -98,17 +95,6 @@ Item readItem(const Json& value, std::size_t index) {
     item.quantity = decimal(value, "quantidade", kQuantityPlaces, kMaxQuantity, named);
     item.edition = static_cast<std::size_t>(whole(value, "edicao", std::numeric_limits<std::int32_t>::max(), named));
     return item;
-}
-
-bool validDate(const std::string& date) {
-    if (date.empty())
-        return true;
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
-        return false;
-    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (date[i] < '0' || date[i] > '9')
-            return false;
-    return true;
 }
 
 // The deepest nesting of brackets outside strings. Measured before parsing, so that a hostile
@@ -235,7 +221,7 @@ Budget parseBudget(std::string_view bytes) {
                               " do formato, mais nova que a que este programa lê (" + std::to_string(kFileVersion) +
                               "); atualize o programa");
         const std::string date = text(document, "data", "o arquivo", true);
-        if (!validDate(date))
+        if (!isDate(date))
             throw Damaged("a data não está na forma AAAA-MM-DD");
         const std::int64_t rate = decimal(document, "bdi", kRatePlaces, kMaxRate, "o arquivo");
         const Json& editionList = member(document, "edicoes", "o arquivo");

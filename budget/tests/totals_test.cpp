@@ -199,6 +199,13 @@ TEST(BudgetChanges, EditRemoveAndUndoTheLastFirst) {
     EXPECT_THROW(budget.add(item("010103", kMaxCents, 10'000), edition), BudgetError);
     EXPECT_EQ(budget.items().size(), 1u);
     EXPECT_EQ(budget.totals().total, 2'750);
+    // What the file could not read back is refused here, so that a save never loses a budget.
+    EXPECT_THROW(budget.add(item("010104", 1, 1), Edition{std::string(5'000, 'x'), 1, "", ""}), BudgetError);
+    EXPECT_THROW(budget.setDate("14/12/2026"), BudgetError);
+    Item badText = item("010105", 1, 1);
+    badText.description = "a\xff";
+    EXPECT_THROW(budget.add(badText, edition), BudgetError);
+    EXPECT_EQ(budget.items().size(), 1u);
 
     ASSERT_TRUE(budget.undo()); // the removal
     EXPECT_EQ(budget.items()[1].code, "010102");

@@ -87,5 +87,9 @@ private:
 // Throws BudgetError unless the item's texts, quantity and price are within the limits above
 // (valid UTF-8, no zero byte, a code of 1 to kMaxCodeBytes bytes, a quantity and price not negative).
 void checkItem(const Item& item);
+// The same for the texts of an edition.
+void checkEdition(const Edition& edition);
+// "AAAA-MM-DD", or empty.
+bool isDate(std::string_view date);
 
 } // namespace qelm::budget
