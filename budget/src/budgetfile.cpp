@@ -131,8 +131,9 @@ Json parseJson(std::string_view text) {
         // nlohmann's text names the byte where the file stops making sense.
         const std::string what = error.what();
         const std::size_t at = what.find("at line");
-        throw Damaged("não é JSON válido" +
-                      (at == std::string::npos ? std::string() : " (" + what.substr(at, what.find(':', at) - at) + ")"));
+        throw Damaged("não é JSON válido" + (at == std::string::npos
+                                                 ? std::string()
+                                                 : " (" + what.substr(at, what.find(':', at) - at) + ")"));
     }
 }
 

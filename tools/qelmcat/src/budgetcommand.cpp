@@ -104,6 +104,8 @@ budget::Budget budgetFromItems(const std::filesystem::path& file, budget::PriceC
             continue;
         if (record.cells.size() != 2)
             throw BudgetError(where + "esperados dois campos, codigo;quantidade");
+        if (items.size() == budget::kMaxItems)
+            throw BudgetError(where + "um orçamento tem no máximo " + std::to_string(budget::kMaxItems) + " itens");
         try {
             const std::int64_t quantity = budget::parseQuantity(record.cells[1]);
             budget::Item item = catalogue.item(record.cells[0], quantity);
