@@ -116,6 +116,7 @@ execute_process(COMMAND ${QELM_GZIP} -9nc ${qelm_package_files}/changelog
 install(FILES ${qelm_package_files}/copyright ${qelm_package_files}/changelog.gz DESTINATION ${qelm_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/catalogue.md
               ${PROJECT_SOURCE_DIR}/docs/registry-export.md ${PROJECT_SOURCE_DIR}/docs/server.md
+              ${PROJECT_SOURCE_DIR}/docs/budget.md
         DESTINATION ${qelm_doc_dir})
 
 # The package.

@@ -1,4 +1,5 @@
 // qelmcat: makes, fills and reads catalogue files ("dbqelmcd.swd") and sample CD content.
+#include <qelmcat/budgetcommand.h>
 #include <qelmcat/catalogue.h>
 #include <qelmcat/error.h>
 #include <qelmcat/indexcommand.h>
@@ -24,6 +25,8 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n"
                                "       qelmcat index CD_DIR [--max-mb N] [--max-seconds N]\n"
+                               "       qelmcat orcamento ARQ.orcamento --catalogo FILE [--itens ITENS.csv]\n"
+                               "                         [--bdi PCT] [--xlsx SAIDA.xlsx] [--atualizar]\n"
                                "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {
@@ -94,6 +97,8 @@ void run(const std::vector<std::string>& args) {
             std::cout << "index " << name << " added\n";
     } else if (command == "sample") {
         sample(args);
+    } else if (command == "orcamento") {
+        runBudgetCommand(args, std::cout, std::cerr);
     } else if (command == "index") {
         indexCommand(args, std::cout, std::cerr);
     } else {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace qelm::viewer {
@@ -26,7 +27,7 @@ void increment(std::string& digits) {
 
 // The digits of |value| * 100 rounded half away from zero, taking |value| as its
 // decimal text of 15 significant digits.
-std::string roundedCents(double value) {
+std::string roundedCentDigits(double value) {
     char buffer[48];
     // "d.dddddddddddddde+XX": std::to_chars writes it the same in every locale.
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
@@ -64,19 +65,43 @@ std::string withThousandsPoints(const std::string& digits) {
     return grouped;
 }
 
-} // namespace
-
-std::string moneyText(double value) {
-    if (!std::isfinite(value))
-        return com::Variant(value).toString();
-    std::string cents = roundedCents(value);
+// The money form of a text of cent digits (leading zeros allowed) and its sign.
+std::string centDigitsText(std::string cents, bool negative) {
     const std::size_t first = cents.find_first_not_of('0');
     const bool zero = first == std::string::npos;
     cents = zero ? "0" : cents.substr(first);
     if (cents.size() < 3)
         cents.insert(0, 3 - cents.size(), '0');
     const std::string units = cents.substr(0, cents.size() - 2);
-    return (value < 0 && !zero ? "-" : "") + withThousandsPoints(units) + ',' + cents.substr(cents.size() - 2);
+    return (negative && !zero ? "-" : "") + withThousandsPoints(units) + ',' + cents.substr(cents.size() - 2);
+}
+
+} // namespace
+
+std::string moneyText(double value) {
+    if (!std::isfinite(value))
+        return com::Variant(value).toString();
+    return centDigitsText(roundedCentDigits(value), value < 0);
+}
+
+std::optional<std::int64_t> roundedCents(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const std::string digits = roundedCentDigits(value);
+    std::uint64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (ec != std::errc() || end != digits.data() + digits.size() ||
+        magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    const auto cents = static_cast<std::int64_t>(magnitude);
+    return value < 0 ? -cents : cents;
+}
+
+std::string centsText(std::int64_t cents) {
+    // The magnitude of the most negative value does not fit its own type.
+    const std::uint64_t magnitude =
+        cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    return centDigitsText(std::to_string(magnitude), cents < 0);
 }
 
 std::string priceText(const com::Variant& value) {
