@@ -120,7 +120,7 @@ void ViewerProgram::handOver() {
         if (m_hook)
             m_hook->report(QStringLiteral("main-shown"));
     } catch (const std::exception& error) {
-        fail(readerMessage(error));
+        fail(readerMessage(error), readerDetail(error));
     }
 }
 
@@ -199,10 +199,10 @@ void ViewerProgram::restart() {
     end(0);
 }
 
-void ViewerProgram::fail(const std::string& message) {
+void ViewerProgram::fail(const std::string& message, const std::string& detail) {
     if (m_hook)
         m_hook->report(QStringLiteral("failed"), QString::fromStdString(message));
-    desktop::messageBox(message, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+    desktop::messageBox(message, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle, detail);
     end(1);
 }
 

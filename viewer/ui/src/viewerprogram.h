@@ -41,7 +41,8 @@ private:
     void restart();
     void captureAndEnd(const QString& file);
     void captureWhenPainted(const QString& file, int tries);
-    void fail(const std::string& message);
+    // Tells the reader (detail: the technical account behind the details button) and ends the program.
+    void fail(const std::string& message, const std::string& detail = {});
 
     std::string cAppPath;
     viewer::SupportFunctions& m_support;
