@@ -167,13 +167,13 @@ void TestHook::run(const QString& line) {
         const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
         report(QStringLiteral("geometry"),
                QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-    } else if (!runWindowCommand(command)) {
+    } else if (!runWindowCommand(command, argument)) {
         report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
     }
 }
 
 // What the window around the page shows: the search field, the tree pane, the window's kind.
-bool TestHook::runWindowCommand(const QString& command) {
+bool TestHook::runWindowCommand(const QString& command, const QString& argument) {
     const auto rectText = [](const QRect& r) {
         return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
@@ -194,6 +194,10 @@ bool TestHook::runWindowCommand(const QString& command) {
         const QRect row = tree->visualRect(tree->currentIndex());
         report(QStringLiteral("tree-row"),
                rectText(area) + QLatin1Char(' ') + rectText(QRect(viewport->mapToGlobal(row.topLeft()), row.size())));
+    } else if (command == QLatin1String("expanded")) {
+        const QModelIndex node = m_main->treeModel()->indexOfKey(argument);
+        report(QStringLiteral("expanded"),
+               argument + (m_main->tvwListMenu1()->isExpanded(node) ? QStringLiteral(" 1") : QStringLiteral(" 0")));
     } else if (command == QLatin1String("strip")) {
         // The header strip above the tree and the restart picture at its end, on the screen.
         const MainLayout& l = m_main->layout();
