@@ -78,8 +78,8 @@ bool runOnDisplay(const QString& program, const QStringList& arguments, const QS
 
 // Text typed as a person types it (xdotool type).
 bool typeText(const QString& display, const QString& text) {
-    return runOnDisplay(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text},
-                   display);
+    return runOnDisplay(QStringLiteral("xdotool"),
+                        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, display);
 }
 
 class ViewerWindow : public ViewerOnCd {
@@ -124,9 +124,7 @@ protected:
         return QImage(file);
     }
 
-    QStringList answer(const QString& command) {
-        return m_viewer->ask(command, command, 30s).split(QLatin1Char(' '));
-    }
+    QStringList answer(const QString& command) { return m_viewer->ask(command, command, 30s).split(QLatin1Char(' ')); }
 
     bool keys(const QStringList& names) { return pressKeys(m_display->name(), names); }
     ViewerRun& viewer() { return *m_viewer; }
@@ -144,17 +142,19 @@ TEST_F(ViewerWindow, SupportLibraryMissingIsToldInPortugueseWithWhatToDo) {
     m_display.emplace(1024, 768);
     ASSERT_FALSE(m_display->name().isEmpty());
 
-    {   // Unattended, as the message box contract says: "[title] text" on standard error.
+    { // Unattended, as the message box contract says: "[title] text" on standard error.
         const QString log = stderrFile(QStringLiteral("viewer-nosupport.log"));
         ViewerRun viewer(m_cd, bare, m_display->name(), log, environment());
-        ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("intro-loaded"), 60s).isEmpty()) << viewer.transcript().toStdString();
+        ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("intro-loaded"), 60s).isEmpty())
+            << viewer.transcript().toStdString();
         viewer.send(QStringLiteral("skip"));
         const QString failed = viewer.waitForEvent(QStringLiteral("failed"), 60s);
         EXPECT_EQ(viewer.waitForExit(30s), 1);
         const QString said = fileText(log);
         EXPECT_TRUE(said.contains(QStringLiteral("[Talvora] A biblioteca de apoio do catálogo não está instalada")))
             << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("Execute o programa de instalação (setup) do CD"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Execute o programa de instalação (setup) do CD")))
+            << said.toStdString();
         for (const char* jargon : {"HKEY", "clsdbole", "regsvr32", "cannot create"})
             EXPECT_FALSE(failed.contains(QLatin1String(jargon))) << failed.toStdString();
     }
@@ -167,8 +167,9 @@ TEST_F(ViewerWindow, SupportLibraryMissingIsToldInPortugueseWithWhatToDo) {
     viewer.send(QStringLiteral("skip"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("failed"), 60s).isEmpty()) << viewer.transcript().toStdString();
     std::this_thread::sleep_for(1500ms);
-    EXPECT_FALSE(viewer.ask(QStringLiteral("snap ") + screenshotPath(QStringLiteral("support-missing.png")),
-                            QStringLiteral("grabbed"), 30s)
+    EXPECT_FALSE(viewer
+                     .ask(QStringLiteral("snap ") + screenshotPath(QStringLiteral("support-missing.png")),
+                          QStringLiteral("grabbed"), 30s)
                      .isEmpty());
     EXPECT_EQ(viewer.waitForExit(2s), -1) << "the program ended before the box was answered";
     ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("Return")}));
@@ -226,8 +227,8 @@ TEST_F(ViewerWindow, TreePaneAtItsNarrowestAndWidest) {
     int lettering = 0;
     for (int y = band.top(); y < band.top() + picture.height() && y <= band.bottom(); ++y)
         for (int x = band.left() + 24; x < restart.left(); ++x)
-            lettering += contrast(QColor(shot.pixel(x, y)), QColor(picture.pixel(picture.width() - 1, y - band.top()))) >
-                         1.3;
+            lettering +=
+                contrast(QColor(shot.pixel(x, y)), QColor(picture.pixel(picture.width() - 1, y - band.top()))) > 1.3;
     EXPECT_EQ(lettering, 0) << "letters of the strip show next to or under the restart picture";
 
     EXPECT_EQ(viewer.ask(QStringLiteral("drag 700"), QStringLiteral("dragged"), 30s).toStdString(), "12015");
@@ -264,7 +265,8 @@ TEST_F(ViewerWindow, SearchFieldKeys) {
     EXPECT_EQ(viewer.ask(QStringLiteral("field"), QStringLiteral("field"), 30s).toStdString(), "");
 
     ASSERT_TRUE(typeText(m_display->name(), QStringLiteral("concreto")));
-    EXPECT_TRUE(viewer.ask(QStringLiteral("hint"), QStringLiteral("hint"), 30s).isEmpty()) << "the note outlived typing";
+    EXPECT_TRUE(viewer.ask(QStringLiteral("hint"), QStringLiteral("hint"), 30s).isEmpty())
+        << "the note outlived typing";
     ASSERT_TRUE(keys({QStringLiteral("Return")}));
     ASSERT_TRUE(shows(viewer, QStringLiteral("/busca.html")));
     ASSERT_TRUE(keys({QStringLiteral("Escape")}));
@@ -329,8 +331,9 @@ TEST_F(ViewerWindow, F11SwitchesToANormalWindowAndItIsRemembered) {
     const QRect inner = rectOf(window, 5);
     EXPECT_GT(inner.top() - frame.top(), 10) << "no title bar above the normal window";
     EXPECT_LT(frame.width(), 1280);
-    EXPECT_TRUE(viewer().ask(QStringLiteral("snap ") + screenshotPath(QStringLiteral("window-normal.png")),
-                             QStringLiteral("grabbed"), 30s)
+    EXPECT_TRUE(viewer()
+                    .ask(QStringLiteral("snap ") + screenshotPath(QStringLiteral("window-normal.png")),
+                         QStringLiteral("grabbed"), 30s)
                     .contains(QStringLiteral("1280x800")));
     viewer().send(QStringLiteral("quit"));
     EXPECT_EQ(viewer().waitForExit(30s), 0);
@@ -358,6 +361,7 @@ TEST_F(ViewerWindow, DarkAppearanceDarkensWindowAndPages) {
     setSetting(QStringLiteral("aparencia/tema"), QStringLiteral("escura"));
     ASSERT_NO_FATAL_FAILURE(start(1024, 768, QStringLiteral("viewer-dark.log")));
     ViewerRun& viewer = *m_viewer;
+    grab(QStringLiteral("dark-home.png"));
     viewer.send(QStringLiteral("click ") + m_nodes.price);
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
     const QRect browser = rectOf(answer(QStringLiteral("geometry")), 0);
@@ -369,10 +373,11 @@ TEST_F(ViewerWindow, DarkAppearanceDarkensWindowAndPages) {
     EXPECT_LT(luminance(treeGround), 0.05) << "the tree is not dark: " << treeGround.name().toStdString();
     // Each line of text of the page, on its own ground.
     const QString boxes = viewer.ask(
-        QStringLiteral("js Array.from(document.querySelectorAll('td, p, b, a')).filter(e => e.childNodes.length"
-                       " && Array.from(e.childNodes).some(n => n.nodeType === 3 && n.textContent.trim().length > 2))"
-                       ".slice(0, 40).map(e => { const r = e.getBoundingClientRect(); const k = window.devicePixelRatio;"
-                       " return [r.left * k, r.top * k, r.width * k, r.height * k]; })"),
+        QStringLiteral(
+            "js Array.from(document.querySelectorAll('td, p, b, a')).filter(e => e.childNodes.length"
+            " && Array.from(e.childNodes).some(n => n.nodeType === 3 && n.textContent.trim().length > 2))"
+            ".slice(0, 40).map(e => { const r = e.getBoundingClientRect(); const k = window.devicePixelRatio;"
+            " return [r.left * k, r.top * k, r.width * k, r.height * k]; })"),
         QStringLiteral("js"), 30s);
     const QJsonArray list = QJsonDocument::fromJson(boxes.toUtf8()).array().at(0).toArray();
     ASSERT_GT(list.size(), 5) << boxes.toStdString();
@@ -404,10 +409,11 @@ TEST_F(ViewerWindow, HomePageSaysWhatEachSearchFinds) {
     EXPECT_TRUE(text.contains(QStringLiteral("texto de todos os documentos"))) << text.toStdString();
 }
 
-// Keys typed while the catalogue is still loading: Ctrl+K, words and Enter
-// right after the intro hands over. Whatever became of them, the tree's first
-// section is still open, and the page shown is the home page or the results.
-TEST_F(ViewerWindow, KeysTypedWhileLoadingFoldNothing) {
+// Keys typed while the catalogue is still loading: Ctrl+K while the wait
+// window shows, the words and Enter as the main window comes up. The words go
+// into the search field, and Enter searches them; nothing reaches the tree,
+// whose first section stays open.
+TEST_F(ViewerWindow, CtrlKTypedWhileLoadingStillLeadsToTheSearch) {
     m_display.emplace(1024, 768);
     ASSERT_FALSE(m_display->name().isEmpty());
     m_viewer.emplace(m_cd, m_root, m_display->name(), stderrFile(QStringLiteral("viewer-early-keys.log")),
@@ -417,19 +423,12 @@ TEST_F(ViewerWindow, KeysTypedWhileLoadingFoldNothing) {
     viewer.send(QStringLiteral("skip"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("wait-shown"), 30s).isEmpty()) << viewer.transcript().toStdString();
     ASSERT_TRUE(keys({QStringLiteral("ctrl+k")}));
+    ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("main-shown"), 60s).isEmpty()) << viewer.transcript().toStdString();
     ASSERT_TRUE(typeText(m_display->name(), QStringLiteral("concreto")));
     ASSERT_TRUE(keys({QStringLiteral("Return")}));
-    ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("main-shown"), 60s).isEmpty()) << viewer.transcript().toStdString();
-    ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("wait-closed"), 30s).isEmpty());
-    std::this_thread::sleep_for(2s);
-    const QString expanded =
-        viewer.ask(QStringLiteral("expanded vol1"), QStringLiteral("expanded"), 30s);
-    EXPECT_EQ(expanded.toStdString(), "vol1 1") << viewer.transcript().toStdString();
-    const QString url = viewer.ask(QStringLiteral("url"), QStringLiteral("url"), 30s);
-    std::cout << "after early keys: " << url.toStdString() << ", field '"
-              << viewer.ask(QStringLiteral("field"), QStringLiteral("field"), 30s).toStdString() << "'" << std::endl;
-    EXPECT_TRUE(url.endsWith(QStringLiteral("/index.html")) || url.endsWith(QStringLiteral("/busca.html")))
-        << url.toStdString();
+    ASSERT_TRUE(shows(viewer, QStringLiteral("/busca.html")));
+    EXPECT_EQ(viewer.ask(QStringLiteral("field"), QStringLiteral("field"), 30s).toStdString(), "concreto");
+    EXPECT_EQ(viewer.ask(QStringLiteral("expanded vol1"), QStringLiteral("expanded"), 30s).toStdString(), "vol1 1");
 }
 
 } // namespace

@@ -93,8 +93,7 @@ Answer answerFor(Buttons buttons, int standardButton) {
 
 Answer showMessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
                       const std::string& detail) {
-    std::unique_ptr<QMessageBox> box =
-        makeMessageBox(text, buttons, icon, title, QApplication::activeWindow(), detail);
+    std::unique_ptr<QMessageBox> box = makeMessageBox(text, buttons, icon, title, QApplication::activeWindow(), detail);
     return answerFor(buttons, box->exec());
 }
 

@@ -3,8 +3,8 @@
 
 #include "appearance.h"
 #include "viewersettings.h"
-#include "widgets.h"
 #include "viewstate.h"
+#include "widgets.h"
 #include "windowbands.h"
 
 #include <viewerui/browseractions.h>

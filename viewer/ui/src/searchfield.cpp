@@ -32,7 +32,8 @@ void SearchField::showHint(const QString& text) {
         m_hint->setAutoFillBackground(true);
         m_hint->setFrameShape(QFrame::Box);
         m_hint->setMargin(4);
-        m_hint->setStyleSheet(QStringLiteral("QLabel { background: #FFF6C8; color: #3A2A00; border: 1px solid #B08A00; }"));
+        m_hint->setStyleSheet(
+            QStringLiteral("QLabel { background: #FFF6C8; color: #3A2A00; border: 1px solid #B08A00; }"));
     }
     m_hint->setText(text);
     m_hint->setFixedWidth(qMax(width(), 120));

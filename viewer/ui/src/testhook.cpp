@@ -201,7 +201,8 @@ bool TestHook::runWindowCommand(const QString& command, const QString& argument)
     } else if (command == QLatin1String("strip")) {
         // The header strip above the tree and the restart picture at its end, on the screen.
         const MainLayout& l = m_main->layout();
-        const QPoint pane = m_main->mapToGlobal(QPoint(twipsToPixels(l.tvTreeView.left), twipsToPixels(l.tvTreeView.top)));
+        const QPoint pane =
+            m_main->mapToGlobal(QPoint(twipsToPixels(l.tvTreeView.left), twipsToPixels(l.tvTreeView.top)));
         const QRect strip(pane + QPoint(twipsToPixels(l.Picture5.left), twipsToPixels(l.Picture5.top)),
                           QSize(twipsToPixels(l.Picture5.width), twipsToPixels(l.Picture5.height)));
         const QRect restart(strip.topLeft() + QPoint(twipsToPixels(l.Image1.left), twipsToPixels(l.Image1.top)),

@@ -42,6 +42,9 @@ private:
     void captureAndEnd(const QString& file);
     void captureWhenPainted(const QString& file, int tries);
     // Tells the reader (detail: the technical account behind the details button) and ends the program.
+    // Ctrl+K typed while the main window is not yet there, or not yet active, to take it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchAskedWhileLoading();
     void fail(const std::string& message, const std::string& detail = {});
 
     std::string cAppPath;
@@ -52,6 +55,11 @@ private:
     std::unique_ptr<frmWait> m_wait;
     std::unique_ptr<frmShockwave2> m_main;
     bool m_handedOver = false;
+    // Ctrl+K was typed while the catalogue loaded: the search field takes the keyboard once the window is up.
+    bool m_searchAsked = false;
+    bool m_mainActive = false;
+    QString m_searchTyped;
+    bool m_searchEntered = false;
 };
 
 } // namespace qelm::viewerui

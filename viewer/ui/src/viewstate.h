@@ -9,9 +9,9 @@
 namespace qelm::viewerui {
 
 struct WindowViewState {
-    QString nodeKey;  // empty: no node selected
+    QString nodeKey; // empty: no node selected
     bool results = false;
-    QString words;    // with results only
+    QString words; // with results only
 };
 
 inline constexpr QChar kViewStateSeparator = QChar(0x1F);
