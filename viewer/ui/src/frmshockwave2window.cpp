@@ -55,6 +55,7 @@ void frmShockwave2::showAs(bool normalWindow) {
     }
     raise();
     activateWindow();
+    emit windowKindChanged(normalWindow);
 }
 
 void frmShockwave2::keepNormalGeometrySoon() {

@@ -179,6 +179,14 @@ void ViewerProgram::createMainWindow() {
     connect(m_main.get(), &frmShockwave2::restartRequested, this, &ViewerProgram::restart);
     connect(m_main.get(), &frmShockwave2::exitRequested, this, [] { end(0); });
     connect(m_main.get(), &frmShockwave2::closedByUser, this, [] { end(0); });
+    // The intro window stays open under the main window; beside a normal one it would show, so it is hidden then.
+    connect(m_main.get(), &frmShockwave2::windowKindChanged, this, [this](bool normalWindow) {
+        if (!m_intro || m_intro->isVisible() == !normalWindow)
+            return;
+        m_intro->setVisible(!normalWindow);
+        m_main->raise();
+        m_main->activateWindow();
+    });
     connect(m_main.get(), &frmShockwave2::failed, this, [this](const QString& message) {
         if (m_hook)
             m_hook->report(QStringLiteral("failed"), message);

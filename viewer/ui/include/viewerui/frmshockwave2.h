@@ -95,6 +95,8 @@ signals:
     void closedByUser();
     // A tree click or a navigation handler failed; the text says why.
     void failed(const QString& message);
+    // Shown as a normal window (true) or borderless over the whole screen (false).
+    void windowKindChanged(bool normalWindow);
     // The command bar sent a command (before it is carried out).
     void commandReceived(const QString& command);
 
