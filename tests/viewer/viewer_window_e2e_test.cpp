@@ -324,8 +324,14 @@ TEST_F(ViewerWindow, F11SwitchesToANormalWindowAndItIsRemembered) {
 
     viewer().send(QStringLiteral("focus browser"));
     ASSERT_TRUE(keys({QStringLiteral("F11")}));
-    std::this_thread::sleep_for(1500ms);
-    window = answer(QStringLiteral("window"));
+    // The window manager frames the window a moment after it is shown.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(250ms);
+        window = answer(QStringLiteral("window"));
+        if (window.size() == 9 && rectOf(window, 5).top() - rectOf(window, 1).top() > 10)
+            break;
+    }
+    ASSERT_EQ(window.size(), 9);
     EXPECT_EQ(window[0].toStdString(), "normal");
     const QRect frame = rectOf(window, 1);
     const QRect inner = rectOf(window, 5);
@@ -344,8 +350,13 @@ TEST_F(ViewerWindow, F11SwitchesToANormalWindowAndItIsRemembered) {
     EXPECT_EQ(rectOf(window, 5).size(), inner.size());
     viewer().send(QStringLiteral("focus browser"));
     ASSERT_TRUE(keys({QStringLiteral("F11")}));
-    std::this_thread::sleep_for(1500ms);
-    window = answer(QStringLiteral("window"));
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(250ms);
+        window = answer(QStringLiteral("window"));
+        if (window.size() == 9 && rectOf(window, 5) == QRect(0, 0, 1280, 800))
+            break;
+    }
+    ASSERT_EQ(window.size(), 9);
     EXPECT_EQ(window[0].toStdString(), "maximised");
     EXPECT_EQ(rectOf(window, 5), QRect(0, 0, 1280, 800));
     viewer().send(QStringLiteral("quit"));
