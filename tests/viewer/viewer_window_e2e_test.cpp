@@ -337,8 +337,9 @@ TEST_F(ViewerWindow, F11SwitchesToANormalWindowAndItIsRemembered) {
     const QRect inner = rectOf(window, 5);
     EXPECT_GT(inner.top() - frame.top(), 10) << "no title bar above the normal window";
     EXPECT_LT(frame.width(), 1280);
+    std::this_thread::sleep_for(1s); // the page laid out anew for the window's new width
     EXPECT_TRUE(viewer()
-                    .ask(QStringLiteral("snap ") + screenshotPath(QStringLiteral("window-normal.png")),
+                    .ask(QStringLiteral("grab ") + screenshotPath(QStringLiteral("window-normal.png")),
                          QStringLiteral("grabbed"), 30s)
                     .contains(QStringLiteral("1280x800")));
     viewer().send(QStringLiteral("quit"));

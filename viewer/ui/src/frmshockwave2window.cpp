@@ -15,9 +15,13 @@ namespace qelm::viewerui {
 
 namespace {
 
-// The window as designed (1024 x 768), on a smaller screen as much of it as there is, centred.
+// Room kept around a normal window for the frame the window manager draws (title bar and borders).
+constexpr int kFrameRoomX = 40;
+constexpr int kFrameRoomY = 60;
+
+// The window as designed (1024 x 768), on a smaller screen as much of it as fits with its frame, centred.
 QRect firstNormalPlace(const QRect& screen) {
-    const QSize size(qMin(1024, screen.width()), qMin(768, screen.height()));
+    const QSize size(qMin(1024, screen.width() - kFrameRoomX), qMin(768, screen.height() - kFrameRoomY));
     QRect place(QPoint(0, 0), size);
     place.moveCenter(screen.center());
     return place;
