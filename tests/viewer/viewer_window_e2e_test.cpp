@@ -14,7 +14,9 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -378,11 +380,6 @@ TEST_F(ViewerWindow, DarkAppearanceDarkensWindowAndPages) {
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
     const QRect browser = rectOf(answer(QStringLiteral("geometry")), 0);
     const QStringList tree = answer(QStringLiteral("tree-row"));
-    const QImage shot = grab(QStringLiteral("dark-price-table.png"));
-    const QColor page = groundOf(shot, browser);
-    const QColor treeGround = groundOf(shot, rectOf(tree, 0));
-    EXPECT_LT(luminance(page), 0.05) << "the page is not dark: " << page.name().toStdString();
-    EXPECT_LT(luminance(treeGround), 0.05) << "the tree is not dark: " << treeGround.name().toStdString();
     // Each line of text of the page, on its own ground.
     const QString boxes = viewer.ask(
         QStringLiteral(
@@ -393,20 +390,36 @@ TEST_F(ViewerWindow, DarkAppearanceDarkensWindowAndPages) {
         QStringLiteral("js"), 30s);
     const QJsonArray list = QJsonDocument::fromJson(boxes.toUtf8()).array().at(0).toArray();
     ASSERT_GT(list.size(), 5) << boxes.toStdString();
-    int checked = 0;
+    std::vector<QRect> areas;
     for (const QJsonValue& value : list) {
         const QJsonArray r = value.toArray();
         const QRect area(browser.left() + int(r.at(0).toDouble()), browser.top() + int(r.at(1).toDouble()),
                          int(r.at(2).toDouble()), int(r.at(3).toDouble()));
-        if (area.height() < 8 || area.bottom() > browser.bottom() || area.width() < 8)
-            continue;
-        const QColor ground = groundOf(shot, area);
-        const QColor ink = inkOf(shot, area, ground);
-        EXPECT_GE(contrast(ink, ground), 4.5) << "text " << ink.name().toStdString() << " on "
-                                              << ground.name().toStdString() << " at " << area.x() << "," << area.y();
-        ++checked;
+        if (area.height() >= 8 && area.width() >= 8 && area.bottom() <= browser.bottom())
+            areas.push_back(area);
     }
-    EXPECT_GT(checked, 5);
+    ASSERT_GT(areas.size(), 5u);
+    // The page may still be painting its last rows: a few shots, the last one judged.
+    QImage shot;
+    std::vector<std::string> illegible;
+    for (int attempt = 0; attempt < 4 && (shot.isNull() || !illegible.empty()); ++attempt) {
+        std::this_thread::sleep_for(500ms);
+        shot = grab(QStringLiteral("dark-price-table.png"));
+        illegible.clear();
+        for (const QRect& area : areas) {
+            const QColor ground = groundOf(shot, area);
+            const QColor ink = inkOf(shot, area, ground);
+            if (contrast(ink, ground) < 4.5)
+                illegible.push_back("text " + ink.name().toStdString() + " on " + ground.name().toStdString() + " at " +
+                                    std::to_string(area.x()) + "," + std::to_string(area.y()));
+        }
+    }
+    for (const std::string& line : illegible)
+        ADD_FAILURE() << line << " (contrast under 4.5:1)";
+    const QColor page = groundOf(shot, browser);
+    const QColor treeGround = groundOf(shot, rectOf(tree, 0));
+    EXPECT_LT(luminance(page), 0.05) << "the page is not dark: " << page.name().toStdString();
+    EXPECT_LT(luminance(treeGround), 0.05) << "the tree is not dark: " << treeGround.name().toStdString();
     const QString written = fileText(m_root + QStringLiteral("/system/tp.html"));
     EXPECT_FALSE(written.isEmpty());
     EXPECT_FALSE(written.contains(QStringLiteral("qelm-aparencia"))) << "the page file was changed";
