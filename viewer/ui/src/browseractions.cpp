@@ -66,6 +66,8 @@ BrowserActions::BrowserActions(WebBrowser* browser, QWidget* window, QWidget* fi
     connect(browser, &QWidget::customContextMenuRequested, this, &BrowserActions::showContextMenu);
     // Chromium keeps zoom per site; every local page shares the one the user chose.
     connect(browser, &WebBrowser::pageLoaded, this, [this] { m_browser->setZoomFactor(m_zoom); });
+    // An open find bar keeps clear of the PDF viewer's toolbar when a document comes up.
+    connect(browser, &WebBrowser::pageLoaded, this, &BrowserActions::placeFindBar);
 }
 
 BrowserActions::~BrowserActions() = default;
@@ -192,8 +194,7 @@ void BrowserActions::find() {
 }
 
 void BrowserActions::placeFindBar() {
-    const QRect area = m_browser->geometry();
-    m_findBar->move(area.right() - m_findBar->width() - 18, area.top() + 2);
+    m_findBar->placeOver(m_browser->geometry(), m_browser->showsPdfDocument());
 }
 
 } // namespace qelm::viewerui

@@ -1,7 +1,9 @@
 // The main window's controls: created at their designed places, placed anew
 // from the twip layout, and the border lines painted on the window itself.
 
+#include "appearance.h"
 #include "viewersettings.h"
+#include "viewstate.h"
 #include "widgets.h"
 #include "windowbands.h"
 
@@ -13,12 +15,15 @@
 #include <viewerui/searchfield.h>
 #include <viewerui/webbrowser.h>
 
+#include <viewer/fulltextsearch.h>
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QShortcut>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 
@@ -78,15 +83,13 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     restart->setCursor(Qt::PointingHandCursor);
     connect(restart, &PictureControl::clicked, this, &frmShockwave2::restartRequested);
     Image1 = restart;
-    m_tree = new QTreeView(tvTreeView);
+    m_tree = new CatalogTreeView(tvTreeView);
     m_tree->setModel(m_model.get());
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setIconSize(QSize(16, 16));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setTextElideMode(Qt::ElideNone);
-    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_tree->header()->setStretchLastSection(false);
     connect(m_tree, &QTreeView::clicked, this, &frmShockwave2::onNodeClick);
     m_tree->installEventFilter(this);
     m_searchField = new SearchField(tvTreeView);
@@ -95,6 +98,9 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     auto* searchKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     searchKey->setContext(Qt::WindowShortcut);
     connect(searchKey, &QShortcut::activated, m_searchField, &SearchField::takeFocus);
+    auto* windowKindKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    windowKindKey->setContext(Qt::WindowShortcut);
+    connect(windowKindKey, &QShortcut::activated, this, &frmShockwave2::switchWindowKind);
 
     imgSplitter = new SplitterBar(bgr(0x0080C0FF), this);
     picSplitter = colourBox(bgr(0x00808080), this);
@@ -122,11 +128,22 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVersion = version;
     m_webBrowser = new WebBrowser(profile, lvListView);
+    if (m_dark)
+        m_webBrowser->page()->scripts().insert(darkPageScript());
     connect(m_webBrowser, &WebBrowser::handlerFailed, this, &frmShockwave2::reportFailure);
     connect(m_webBrowser, &QWebEngineView::titleChanged, this,
             [this](const QString& pageTitle) { setWindowTitle(windowTitleFor(pageTitle)); });
-    m_webBrowser->setViewState([this] { return selectedNodeKey(); });
-    connect(m_webBrowser, &WebBrowser::viewStateRestored, this, &frmShockwave2::selectNode);
+    m_webBrowser->setViewState([this] {
+        const bool results = m_webBrowser->url().fileName() == QString::fromUtf8(viewer::kFullTextFile);
+        return packViewState({selectedNodeKey(), results, results ? m_searchedWords : QString()});
+    });
+    connect(m_webBrowser, &WebBrowser::viewStateRestored, this, [this](const QString& packed) {
+        const WindowViewState state = unpackViewState(packed);
+        selectNode(state.nodeKey);
+        // The field says what the results shown were found for.
+        if (state.results)
+            m_searchField->setText(state.words);
+    });
     connect(m_webBrowser->webPage(), &WebPage::treePartRequested, this, &frmShockwave2::openTreePart);
     m_actions = new BrowserActions(m_webBrowser, this, lvListView);
     // Printing offered on the browser's header strip, for documents and pages alike.
@@ -175,6 +192,7 @@ void frmShockwave2::applyLayout() {
     place(tvTreeView, l.tvTreeView);
     place(Picture5, l.Picture5);
     place(Image1, l.Image1);
+    static_cast<BandPicture*>(Picture5)->setCoveredRight(twipsToPixels(l.Picture5.width - l.Image1.left));
     const TreePaneParts treePane = treePaneParts(l);
     place(m_searchField, treePane.searchField);
     place(m_tree, treePane.tree);

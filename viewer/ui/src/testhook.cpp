@@ -6,6 +6,7 @@
 #include <viewerui/frmshockwave1.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
+#include <viewerui/searchfield.h>
 #include <viewerui/treeroles.h>
 #include <viewerui/webbrowser.h>
 
@@ -166,9 +167,51 @@ void TestHook::run(const QString& line) {
         const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
         report(QStringLiteral("geometry"),
                QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-    } else {
+    } else if (!runWindowCommand(command, argument)) {
         report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
     }
+}
+
+// What the window around the page shows: the search field, the tree pane, the window's kind.
+bool TestHook::runWindowCommand(const QString& command, const QString& argument) {
+    const auto rectText = [](const QRect& r) {
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (command == QLatin1String("field")) {
+        report(QStringLiteral("field"), m_main->searchField()->text());
+    } else if (command == QLatin1String("hint")) {
+        report(QStringLiteral("hint"), m_main->searchField()->shownHint());
+    } else if (command == QLatin1String("window")) {
+        // The window's frame (title bar included) and its inner area, on the screen.
+        report(QStringLiteral("window"),
+               (m_main->isNormalWindow() ? QStringLiteral("normal ") : QStringLiteral("maximised ")) +
+                   rectText(m_main->frameGeometry()) + QLatin1Char(' ') + rectText(m_main->geometry()));
+    } else if (command == QLatin1String("tree-row")) {
+        // The tree's visible area, and the row of its current node, on the screen.
+        QTreeView* tree = m_main->tvwListMenu1();
+        QWidget* viewport = tree->viewport();
+        const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        const QRect row = tree->visualRect(tree->currentIndex());
+        report(QStringLiteral("tree-row"),
+               rectText(area) + QLatin1Char(' ') + rectText(QRect(viewport->mapToGlobal(row.topLeft()), row.size())));
+    } else if (command == QLatin1String("expanded")) {
+        const QModelIndex node = m_main->treeModel()->indexOfKey(argument);
+        report(QStringLiteral("expanded"),
+               argument + (m_main->tvwListMenu1()->isExpanded(node) ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+    } else if (command == QLatin1String("strip")) {
+        // The header strip above the tree and the restart picture at its end, on the screen.
+        const MainLayout& l = m_main->layout();
+        const QPoint pane =
+            m_main->mapToGlobal(QPoint(twipsToPixels(l.tvTreeView.left), twipsToPixels(l.tvTreeView.top)));
+        const QRect strip(pane + QPoint(twipsToPixels(l.Picture5.left), twipsToPixels(l.Picture5.top)),
+                          QSize(twipsToPixels(l.Picture5.width), twipsToPixels(l.Picture5.height)));
+        const QRect restart(strip.topLeft() + QPoint(twipsToPixels(l.Image1.left), twipsToPixels(l.Image1.top)),
+                            QSize(twipsToPixels(l.Image1.width), twipsToPixels(l.Image1.height)));
+        report(QStringLiteral("strip"), rectText(strip) + QLatin1Char(' ') + rectText(restart));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TestHook::clickNode(const QString& key) {

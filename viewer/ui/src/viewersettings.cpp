@@ -60,4 +60,24 @@ void ViewerSettings::setLastPage(const QString& catalogueIdentity, const QString
     settings.setValue(QStringLiteral("ultima/pagina"), address);
 }
 
+bool ViewerSettings::normalWindow() const {
+    return store().value(QStringLiteral("janela/normal"), false).toBool();
+}
+
+void ViewerSettings::setNormalWindow(bool normal) {
+    store().setValue(QStringLiteral("janela/normal"), normal);
+}
+
+QByteArray ViewerSettings::normalGeometry() const {
+    return store().value(QStringLiteral("janela/geometria")).toByteArray();
+}
+
+void ViewerSettings::setNormalGeometry(const QByteArray& geometry) {
+    store().setValue(QStringLiteral("janela/geometria"), geometry);
+}
+
+QString ViewerSettings::appearance() const {
+    return store().value(QStringLiteral("aparencia/tema"), QStringLiteral("sistema")).toString().trimmed().toLower();
+}
+
 } // namespace qelm::viewerui
