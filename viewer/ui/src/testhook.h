@@ -28,10 +28,12 @@ class frmShockwave2;
 //   focus tree [KEY] keyboard focus on the tree, with node KEY current
 //                    (none given: the first node, when none is)     -> focused tree ...
 //   focus browser    keyboard focus on the browser                  -> focused browser
-//   geometry         the browser's place on the screen              -> geometry X Y W H
+//   geometry [bar]   the browser's (or the command bar's) place on the screen -> geometry X Y W H
+//   barjs SCRIPT     runs SCRIPT in the command-bar movie            -> barjs RESULT
 //   quit             ends the program                               -> (exit 0)
 // Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address),
-// page-error (address and the browser's error text).
+// page-error (address and the browser's error text), missing-document (address), history
+// (back=0|1 forward=0|1, whenever it changes); notice TEXT when the reader is told something.
 class TestHook final : public QObject {
     Q_OBJECT
 public:

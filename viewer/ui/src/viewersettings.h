@@ -1,7 +1,8 @@
 #pragma once
 
 // What the viewer remembers between runs: the zoom of its pages, the tree
-// pane's width (where the user left the splitter) and the last page shown,
+// pane's width (where the user left the splitter), where it printed last and
+// the last page shown,
 // with the identity of the catalogue it was shown from. Kept with QSettings
 // in the user's XDG config folder (qelm/qelmview.conf).
 
@@ -24,6 +25,11 @@ public:
     // The splitter's left edge in twips, when the user moved it.
     std::optional<float> splitter() const;
     void setSplitter(float twips);
+
+    // Where the reader printed last: a PDF file, or else a printer (by name).
+    QString printFile() const;
+    QString printerName() const;
+    void setPrintTarget(const QString& file, const QString& printer);
 
     // The last page shown, only when it was shown from this same catalogue.
     QString lastPage(const QString& catalogueIdentity) const;
