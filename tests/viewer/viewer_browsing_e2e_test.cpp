@@ -120,8 +120,9 @@ TEST_F(ViewerBrowsing, NewPagesOpenAtTheirTopAndHistoryReturnsWhereEachWasLeft) 
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
     ASSERT_NO_FATAL_FAILURE(focusBrowser());
     // Zoomed in until the table is longer than the window.
-    for (int i = 0; i < 6 && pageValue(viewer, QStringLiteral("document.documentElement.scrollHeight - innerHeight"))
-                                     .toInt() < 150;
+    for (int i = 0;
+         i < 6 &&
+         pageValue(viewer, QStringLiteral("document.documentElement.scrollHeight - innerHeight")).toInt() < 150;
          ++i)
         ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("ctrl+equal")}));
     ASSERT_TRUE(pressKeys(m_display->name(), {QStringLiteral("End")}));
@@ -133,10 +134,10 @@ TEST_F(ViewerBrowsing, NewPagesOpenAtTheirTopAndHistoryReturnsWhereEachWasLeft) 
     EXPECT_TRUE(pageText(viewer).contains(m_nodes.prices[1].tag.mid(1)));
     EXPECT_TRUE(scrolledTo(viewer, 0)) << "the new price table did not open at its top";
     // Its heading is on the screen.
-    const QJsonValue headingTop = pageValue(
-        viewer, QStringLiteral("(function(){ var t = [...document.querySelectorAll('td')].find(function(c){"
-                               " return /TABELA DE PREÇOS/.test(c.textContent) && !c.querySelector('td'); });"
-                               " return t ? Math.round(t.getBoundingClientRect().top) : -1; })()"));
+    const QJsonValue headingTop =
+        pageValue(viewer, QStringLiteral("(function(){ var t = [...document.querySelectorAll('td')].find(function(c){"
+                                         " return /TABELA DE PREÇOS/.test(c.textContent) && !c.querySelector('td'); });"
+                                         " return t ? Math.round(t.getBoundingClientRect().top) : -1; })()"));
     EXPECT_GE(headingTop.toInt(-1), 0);
     EXPECT_LT(headingTop.toInt(-1), 400);
     checkScreenshot(viewer, screenshotPath(QStringLiteral("new-page-at-top-800x600.png")), 800, 600, kPriceBand);
@@ -217,7 +218,8 @@ TEST_F(ViewerBrowsing, VoltarAndAvancarAreGreyedOutWithNowhereToGo) {
     ASSERT_TRUE(clickAt(m_display->name(), spot(0).x(), spot(0).y() + 5));
     EXPECT_TRUE(viewer.waitForEvent(QStringLiteral("command-bar 1"), 3s).isEmpty()) << "a greyed Voltar was obeyed";
     // The mouse away from the buttons, so that none is drawn lit.
-    ASSERT_TRUE(xdotool(m_display->name(), {QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("400")}));
+    ASSERT_TRUE(
+        xdotool(m_display->name(), {QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("400")}));
 
     viewer.send(QStringLiteral("click ") + m_nodes.prices[0].key);
     ASSERT_TRUE(shows(viewer, QStringLiteral("/tp.html")));
@@ -246,8 +248,16 @@ TEST_F(ViewerBrowsing, MissingDocumentShowsAPageOfOursAskingForTheCd) {
         EXPECT_TRUE(text.contains(wanted)) << wanted.toStdString() << " not in:\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("ERR_FILE_NOT_FOUND"))) << text.toStdString();
     EXPECT_TRUE(viewer.ask(QStringLiteral("url"), QStringLiteral("url"), 30s).endsWith(QStringLiteral(".pdf")));
-    checkScreenshot(viewer, screenshotPath(QStringLiteral("missing-document-1024x768.png")), 1024, 768,
-                    QColor(0xEE, 0xEE, 0xEE));
+    // The page reaches the screen a little after its text is there.
+    const QString shot = screenshotPath(QStringLiteral("missing-document-1024x768.png"));
+    const QColor ground(0xEE, 0xEE, 0xEE);
+    for (int tries = 0; tries < 20; ++tries) {
+        ASSERT_FALSE(viewer.ask(QStringLiteral("grab ") + shot, QStringLiteral("grabbed"), 30s).isEmpty());
+        if (QColor(QImage(shot).pixel(600, 700)) == ground)
+            break;
+        QThread::msleep(500);
+    }
+    checkScreenshot(viewer, shot, 1024, 768, ground);
 
     viewer.send(QStringLiteral("bar 1"));
     ASSERT_TRUE(shows(viewer, QStringLiteral("/index.html")));
@@ -284,9 +294,10 @@ TEST_F(ViewerBrowsing, PrintDialogPrintsThePriceTableAsTextIntoTheFileChosenLast
     EXPECT_FALSE(viewer.waitForEvent(QStringLiteral("notice Impressão concluída: ") + chosen, 10s).isEmpty());
 
     const QString text = pdfText(chosen);
-    for (const QString& wanted : {QStringLiteral("TABELA DE PREÇOS DO SERVIÇO"), QStringLiteral("Impresso em "),
-                                  m_nodes.priceCode})
+    for (const QString& wanted :
+         {QStringLiteral("TABELA DE PREÇOS DO SERVIÇO"), QStringLiteral("Impresso em "), m_nodes.priceCode})
         EXPECT_TRUE(text.contains(wanted)) << wanted.toStdString() << " not in:\n" << text.toStdString();
+    std::cout << "printed file: " << QFileInfo(chosen).size() << " bytes" << std::endl;
     EXPECT_LT(QFileInfo(chosen).size(), 1024 * 1024) << "the printed page is a picture";
 
     // Nothing printed in the margins: the table fits the paper's width.
