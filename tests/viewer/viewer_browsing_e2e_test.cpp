@@ -263,7 +263,9 @@ TEST_F(ViewerBrowsing, MissingDocumentShowsAPageOfOursAskingForTheCd) {
     ASSERT_TRUE(shows(viewer, QStringLiteral("/index.html")));
     viewer.send(QStringLiteral("bar 2"));
     ASSERT_FALSE(viewer.waitForEvent(QStringLiteral("missing-document"), 60s).isEmpty());
-    EXPECT_TRUE(pageText(viewer).contains(QStringLiteral("Documento não encontrado")));
+    const QString again = pageText(viewer);
+    EXPECT_TRUE(again.contains(QStringLiteral("Documento não encontrado")) && again.contains(document.text))
+        << again.toStdString();
     quit();
 }
 

@@ -196,6 +196,8 @@ void WebBrowser::recordStep(const QUrl& url) {
     }
     if (m_viewState)
         step.viewState = m_viewState();
+    if (m_loading.url == url)
+        step.shownName = m_loading.shownName;
     m_history.add(std::move(step));
     announceHistory();
 }
@@ -214,6 +216,7 @@ void WebBrowser::historyMove(int step) {
     request.url = QUrl(target->address);
     request.historyMove = true;
     request.position = target->position;
+    request.shownName = target->shownName;
     m_next = std::move(request);
     emit viewStateRestored(target->viewState);
     announceHistory();

@@ -21,6 +21,7 @@ struct HistoryStep {
     QByteArray content; // for a generated page: the file's bytes when it was shown
     QString viewState;  // what the window showed with it (the tree node selected)
     QPoint position;    // where the reader left the page scrolled (the page's own pixels)
+    QString shownName;  // what the reader clicked to open it (the tree node's text)
 };
 
 // The browser's back and forward list. The generated pages keep fixed file
