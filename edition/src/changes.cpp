@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <tuple>
+#include <numeric>
 
 namespace qelm::edition {
 
@@ -57,14 +57,32 @@ std::size_t Differences::count(Subject subject, ChangeKind kind) const {
 
 void sortChanges(std::vector<Change>& changes) {
     // New prices: the largest change either way first; those without a percentage after them.
-    auto size = [](const Change& change) {
-        return change.kind == ChangeKind::Preco && change.variacao ? -std::fabs(*change.variacao) : 0.0;
+    auto sized = [](const Change& change) { return change.kind != ChangeKind::Preco || change.variacao.has_value(); };
+    auto size = [](const Change& change) { return change.variacao ? std::fabs(*change.variacao) : 0.0; };
+    auto before = [&](std::size_t x, std::size_t y) {
+        const Change& a = changes[x];
+        const Change& b = changes[y];
+        if (a.subject != b.subject)
+            return a.subject < b.subject;
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        if (sized(a) != sized(b))
+            return sized(a);
+        if (a.kind == ChangeKind::Preco && size(a) != size(b))
+            return size(a) > size(b);
+        if (const int order = a.codigo.compare(b.codigo))
+            return order < 0;
+        return a.arquivo < b.arquivo;
     };
-    auto sized = [](const Change& change) { return change.kind != ChangeKind::Preco || change.variacao; };
-    std::stable_sort(changes.begin(), changes.end(), [&](const Change& a, const Change& b) {
-        return std::tuple(a.subject, a.kind, !sized(a), size(a), a.codigo, a.arquivo) <
-               std::tuple(b.subject, b.kind, !sized(b), size(b), b.codigo, b.arquivo);
-    });
+    // Sorted by index, then moved once: a change is too large to move at every step of a sort.
+    std::vector<std::size_t> order(changes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<Change> sorted;
+    sorted.reserve(changes.size());
+    for (std::size_t at : order)
+        sorted.push_back(std::move(changes[at]));
+    changes = std::move(sorted);
 }
 
 } // namespace qelm::edition

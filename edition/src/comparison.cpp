@@ -94,7 +94,7 @@ void addRepeated(const ItemList& antiga, const ItemList& nova, Subject subject, 
                  sqlite::Connection& antigoDb, sqlite::Connection& novoDb, ItemTable table) {
     auto rowsOf = [&](sqlite::Connection& db, const ItemList& list, const std::string& codigo) {
         for (const ItemList::Repeated& r : list.repeated)
-            if (codeKey(r.codigo) == codeKey(codigo))
+            if (compareCodes(r.codigo, codigo) == 0)
                 return r.rows;
         return findItem(db, table, codigo) ? 1 : 0;
     };
@@ -104,7 +104,7 @@ void addRepeated(const ItemList& antiga, const ItemList& nova, Subject subject, 
     for (const ItemList::Repeated& r : nova.repeated) {
         bool known = false;
         for (const std::string& code : codes)
-            known = known || codeKey(code) == codeKey(r.codigo);
+            known = known || compareCodes(code, r.codigo) == 0;
         if (!known)
             codes.push_back(r.codigo);
     }
@@ -149,7 +149,7 @@ void checkSameSchema(sqlite::Connection& antigo, sqlite::Connection& novo) {
         std::vector<std::string> n = tableColumns(novo, table);
         bool same = a.size() == n.size();
         for (std::size_t i = 0; same && i < a.size(); ++i)
-            same = codeKey(a[i]) == codeKey(n[i]);
+            same = compareCodes(a[i], n[i]) == 0;
         if (!same)
             throw EditionError("os dois catálogos têm esquemas diferentes: a tabela " + std::string(table) +
                                " tem as colunas (" + columnList(a) + ") em ANTIGO e (" + columnList(n) + ") em NOVO");
@@ -177,7 +177,7 @@ std::vector<Change> compareItems(const ItemList& antiga, const ItemList& nova, I
     const std::vector<Item>& n = nova.items;
     std::size_t i = 0;
     std::size_t j = 0;
-    // Both lists are ordered by codeKey: one walk pairs their codes.
+    // Both lists are ordered by compareCodes: one walk pairs their codes.
     while (i < a.size() || j < n.size()) {
         if (j == n.size()) {
             changes.push_back(removed(a[i++], subject));
@@ -187,11 +187,10 @@ std::vector<Change> compareItems(const ItemList& antiga, const ItemList& nova, I
             changes.push_back(added(n[j++], subject));
             continue;
         }
-        const std::string keyA = codeKey(a[i].codigo);
-        const std::string keyN = codeKey(n[j].codigo);
-        if (keyA < keyN)
+        const int order = compareCodes(a[i].codigo, n[j].codigo);
+        if (order < 0)
             changes.push_back(removed(a[i++], subject));
-        else if (keyN < keyA)
+        else if (order > 0)
             changes.push_back(added(n[j++], subject));
         else
             compareRow(a[i++], n[j++], subject, changes);

@@ -7,6 +7,7 @@
 #include <text/money.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace qelm::edition {
 
@@ -64,33 +65,37 @@ std::string priceText(const Price& price) {
     return price.text;
 }
 
-std::string codeKey(std::string_view codigo) {
-    return text::asciiUpperCase(codigo);
+int compareCodes(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(text::asciiLowerCase(a[i]));
+        const unsigned char y = static_cast<unsigned char>(text::asciiLowerCase(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 ItemList readItems(sqlite::Connection& db, ItemTable table) {
-    struct Row {
-        std::string key;
-        Item item;
-    };
-    std::vector<Row> rows;
+    std::vector<Item> rows;
     sqlite::Statement select = prepare(db, selectItems(table) + " ORDER BY rowid");
-    while (step(db, select)) {
-        Item item = itemOf(select);
-        std::string key = codeKey(item.codigo);
-        rows.push_back({std::move(key), std::move(item)});
-    }
-    // Stable: of the rows of one code, the first stored stays first.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    while (step(db, select))
+        rows.push_back(itemOf(select));
+    // By index, stable: of the rows of one code, the first stored stays first.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return compareCodes(rows[a].codigo, rows[b].codigo) < 0; });
     ItemList list;
     list.items.reserve(rows.size());
-    for (std::size_t at = 0; at < rows.size();) {
+    for (std::size_t at = 0; at < order.size();) {
         std::size_t end = at + 1;
-        while (end < rows.size() && rows[end].key == rows[at].key)
+        while (end < order.size() && compareCodes(rows[order[end]].codigo, rows[order[at]].codigo) == 0)
             ++end;
+        Item& first = rows[order[at]];
         if (end - at > 1)
-            list.repeated.push_back({rows[at].item.codigo, static_cast<int>(end - at)});
-        list.items.push_back(std::move(rows[at].item));
+            list.repeated.push_back({first.codigo, static_cast<int>(end - at)});
+        list.items.push_back(std::move(first));
         at = end;
     }
     return list;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 namespace qelm::edition {
 
 namespace {
@@ -49,7 +51,11 @@ ordered_json changeJson(const Change& change) {
 
 } // namespace
 
-std::string differencesJson(const Differences& differences) {
+void writeDifferencesJson(const Differences& differences, std::ostream& out) {
+    // Text that is not UTF-8 (a file made by hand) is replaced, not a reason to fail.
+    auto dump = [](const ordered_json& value, int indent) {
+        return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+    };
     ordered_json summary = ordered_json::object();
     for (Subject subject : {Subject::Servicos, Subject::Materiais, Subject::Documento}) {
         if (subject == Subject::Documento && !differences.documentsCompared)
@@ -60,23 +66,30 @@ std::string differencesJson(const Differences& differences) {
             counts[std::string(changeKindName(kind))] = differences.count(subject, kind);
         summary[std::string(subjectName(subject))] = counts;
     }
-    ordered_json changes = ordered_json::array();
-    for (const Change& change : differences.changes)
-        changes.push_back(changeJson(change));
     ordered_json repeated = ordered_json::array();
     for (const RepeatedCode& code : differences.repeated)
         repeated.push_back({{"tabela", subjectName(code.subject)},
                             {"codigo", code.codigo},
                             {"linhas_antiga", code.rowsAntiga},
                             {"linhas_nova", code.rowsNova}});
-    ordered_json root = {{"antiga", identityJson(differences.antiga)},
-                         {"nova", identityJson(differences.nova)},
-                         {"documentos_comparados", differences.documentsCompared},
-                         {"resumo", summary},
-                         {"mudancas", changes},
-                         {"codigos_repetidos", repeated}};
-    // Text that is not UTF-8 (a file made by hand) is replaced, not a reason to fail.
-    return root.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    // One change a line, written as it goes: a list of a hundred thousand changes is never held whole.
+    out << "{\n\"antiga\": " << dump(identityJson(differences.antiga), -1)
+        << ",\n\"nova\": " << dump(identityJson(differences.nova), -1)
+        << ",\n\"documentos_comparados\": " << (differences.documentsCompared ? "true" : "false")
+        << ",\n\"resumo\": " << dump(summary, -1) << ",\n\"mudancas\": [";
+    const char* separator = "\n";
+    for (const Change& change : differences.changes) {
+        out << separator << dump(changeJson(change), -1);
+        separator = ",\n";
+    }
+    out << (differences.changes.empty() ? "]" : "\n]") << ",\n\"codigos_repetidos\": " << dump(repeated, -1)
+        << "\n}\n";
+}
+
+std::string differencesJson(const Differences& differences) {
+    std::ostringstream out;
+    writeDifferencesJson(differences, out);
+    return out.str();
 }
 
 } // namespace qelm::edition

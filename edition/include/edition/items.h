@@ -60,7 +60,8 @@ ItemList readItems(sqlite::Connection& db, ItemTable table);
 // The row of a code (the first stored, when the code is repeated), or nothing.
 std::optional<Item> findItem(sqlite::Connection& db, ItemTable table, std::string_view codigo);
 
-// The key codes are compared by: ASCII letters in upper case, as the engine's NOCASE folds them.
-std::string codeKey(std::string_view codigo);
+// Codes compared as the engine's NOCASE compares them: ASCII letters folded to lower case,
+// then byte by byte. Negative, zero or positive.
+int compareCodes(std::string_view a, std::string_view b);
 
 } // namespace qelm::edition

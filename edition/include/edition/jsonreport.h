@@ -2,6 +2,7 @@
 
 #include <edition/changes.h>
 
+#include <iosfwd>
 #include <string>
 
 namespace qelm::edition {
@@ -14,6 +15,8 @@ namespace qelm::edition {
 //  "codigos_repetidos": [{"tabela", "codigo", "linhas_antiga", "linhas_nova"}...]}
 // An identity is {"titulo", "numero", "referencia", "publicacao"}; a price a number, a text or
 // null; a missing side null.
+// One change a line.
+void writeDifferencesJson(const Differences& differences, std::ostream& out);
 std::string differencesJson(const Differences& differences);
 
 } // namespace qelm::edition

@@ -85,7 +85,7 @@ void differencesCommand(const std::vector<std::string>& args, std::ostream& out,
     // Standard output holds the JSON alone; notes go to standard error then.
     std::ostream& notes = options.json ? err : out;
     if (options.json) {
-        out << edition::differencesJson(differences);
+        edition::writeDifferencesJson(differences, out);
     } else if (options.planilha) {
         writePlanilhaFile(differences, *options.planilha);
         notes << differences.changes.size() << " mudanças escritas em " << options.planilha->string() << '\n';
