@@ -46,7 +46,8 @@ void compareRow(const Item& antigo, const Item& novo, Subject subject, std::vect
     both.unidadeNova = novo.unidade;
     both.precoAntigo = antigo.preco;
     both.precoNovo = novo.preco;
-    both.variacao = variation(antigo.preco, novo.preco);
+    if (antigo.preco != novo.preco)
+        both.variacao = variation(antigo.preco, novo.preco);
     auto add = [&](ChangeKind kind) {
         changes.push_back(both);
         changes.back().kind = kind;

@@ -41,7 +41,7 @@ struct Change {
     std::optional<std::string> descricaoAntiga, descricaoNova;
     std::optional<std::string> unidadeAntiga, unidadeNova;
     Price precoAntigo, precoNovo;
-    // (new - old) / old in percent, when both prices are numbers and the old is not zero.
+    // (new - old) / old in percent, when the price changed, both prices are numbers and the old is not zero.
     std::optional<double> variacao;
     // A document's file below arvore/ (caminho + nome); empty for services and materials.
     std::string arquivo;
