@@ -129,10 +129,12 @@ private:
             run("UPDATE tabela_precos SET unidade = CASE unidade WHEN 'm²' THEN 'm' WHEN 'm' THEN 'm²' WHEN 'un' "
                 "THEN 'cj' ELSE 'vb' END WHERE codigo = ?",
                 {prefix(turn) + "02"});
-        // A service waiting for its price gets one.
+        // The service waiting for its price gets one, and another waits for its new price (the sample
+        // keeps a service without price).
         run("UPDATE tabela_precos SET preco = 87.5 WHERE rowid = (SELECT min(rowid) FROM tabela_precos "
             "WHERE preco IS NULL AND codigo NOT LIKE '____00')",
             {});
+        run("UPDATE tabela_precos SET preco = NULL WHERE codigo = ?", {prefix(5) + "01"});
     }
 
     // A materials code of this edition: level 1 moved by shift, then the rest as given.
