@@ -117,9 +117,9 @@ std::string today() {
 }
 
 std::string monthName(std::string_view referencia) {
-    static constexpr std::array<std::string_view, 12> kMonths = {"janeiro", "fevereiro", "março",    "abril",
-                                                                 "maio",    "junho",     "julho",    "agosto",
-                                                                 "setembro", "outubro",  "novembro", "dezembro"};
+    static constexpr std::array<std::string_view, 12> kMonths = {"janeiro",  "fevereiro", "março",    "abril",
+                                                                 "maio",     "junho",     "julho",    "agosto",
+                                                                 "setembro", "outubro",   "novembro", "dezembro"};
     if (!isReferenceMonth(referencia))
         return std::string(referencia);
     return std::string(kMonths[static_cast<std::size_t>(number(referencia.substr(5, 2)) - 1)]) + " de " +

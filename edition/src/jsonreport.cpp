@@ -82,8 +82,7 @@ void writeDifferencesJson(const Differences& differences, std::ostream& out) {
         out << separator << dump(changeJson(change), -1);
         separator = ",\n";
     }
-    out << (differences.changes.empty() ? "]" : "\n]") << ",\n\"codigos_repetidos\": " << dump(repeated, -1)
-        << "\n}\n";
+    out << (differences.changes.empty() ? "]" : "\n]") << ",\n\"codigos_repetidos\": " << dump(repeated, -1) << "\n}\n";
 }
 
 std::string differencesJson(const Differences& differences) {

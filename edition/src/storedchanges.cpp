@@ -126,8 +126,8 @@ void storeChanges(sqlite::Connection& db, const Differences& differences) {
     for (const Change& change : differences.changes)
         insertChange(insert, db, change);
     if (const std::optional<Identity>& previous = differences.antiga) {
-        sqlite::Statement identity = prepare(
-            db, "INSERT INTO edicao_anterior (titulo, numero, referencia, publicacao) VALUES (?, ?, ?, ?)");
+        sqlite::Statement identity =
+            prepare(db, "INSERT INTO edicao_anterior (titulo, numero, referencia, publicacao) VALUES (?, ?, ?, ?)");
         identity.bindText(1, previous->titulo);
         identity.bindInt64(2, previous->numero);
         identity.bindText(3, previous->referencia);
@@ -145,13 +145,13 @@ std::optional<StoredChanges> readStoredChanges(sqlite::Connection& db) {
     if (db.prepare("SELECT tipo, tabela, codigo, descricao_antiga, descricao_nova, unidade_antiga, unidade_nova, "
                    "preco_antigo, preco_novo, variacao, arquivo FROM mudancas ORDER BY rowid",
                    rows) != SQLITE_OK)
-        throw EditionError("a tabela mudancas de " + db.file().string() + " não é a de uma edição: " +
-                           db.errorMessage());
+        throw EditionError("a tabela mudancas de " + db.file().string() +
+                           " não é a de uma edição: " + db.errorMessage());
     while (step(db, rows))
         stored.changes.push_back(changeOf(rows, db));
     if (hasTable(db, "edicao_anterior")) {
-        sqlite::Statement row = prepare(
-            db, "SELECT titulo, numero, referencia, publicacao FROM edicao_anterior ORDER BY rowid LIMIT 1");
+        sqlite::Statement row =
+            prepare(db, "SELECT titulo, numero, referencia, publicacao FROM edicao_anterior ORDER BY rowid LIMIT 1");
         if (step(db, row))
             stored.anterior = Identity{row.columnText(0), row.columnInt64(1), row.columnText(2), row.columnText(3)};
     }

@@ -56,35 +56,60 @@ TEST_F(ComparisonTest, EveryKindOfChangeOfAService) {
         {"nothing changed", "('010101', 'Demolição', 'm²', 10)", "('010101', 'Demolição', 'm²', 10)", {}},
         {"added", "", "('010101', 'Demolição', 'm²', 10)", {"incluido 010101"}},
         {"removed", "('010101', 'Demolição', 'm²', 10)", "", {"excluido 010101"}},
-        {"renamed", "('010101', 'Demolição', 'm²', 10)", "('010101', 'Demolição manual', 'm²', 10)",
+        {"renamed",
+         "('010101', 'Demolição', 'm²', 10)",
+         "('010101', 'Demolição manual', 'm²', 10)",
          {"renomeado 010101"}},
-        {"a change of letter case is a new name", "('010101', 'demolição', 'm²', 10)",
-         "('010101', 'Demolição', 'm²', 10)", {"renomeado 010101"}},
+        {"a change of letter case is a new name",
+         "('010101', 'demolição', 'm²', 10)",
+         "('010101', 'Demolição', 'm²', 10)",
+         {"renomeado 010101"}},
         {"new unit", "('010101', 'Demolição', 'm²', 10)", "('010101', 'Demolição', 'm³', 10)", {"unidade 010101"}},
         {"price up", "('010101', 'Demolição', 'm²', 10)", "('010101', 'Demolição', 'm²', 11)", {"preco 010101 +10.0%"}},
-        {"price down", "('010101', 'Demolição', 'm²', 40)", "('010101', 'Demolição', 'm²', 30)",
+        {"price down",
+         "('010101', 'Demolição', 'm²', 40)",
+         "('010101', 'Demolição', 'm²', 30)",
          {"preco 010101 -25.0%"}},
-        {"all three at once: one change of each kind", "('010101', 'Demolição', 'm²', 10)",
+        {"all three at once: one change of each kind",
+         "('010101', 'Demolição', 'm²', 10)",
          "('010101', 'Demolição manual', 'm³', 20)",
          {"renomeado 010101 +100.0%", "unidade 010101 +100.0%", "preco 010101 +100.0%"}},
-        {"Null to a price: no percentage", "('010101', 'Demolição', 'm²', NULL)", "('010101', 'Demolição', 'm²', 9)",
+        {"Null to a price: no percentage",
+         "('010101', 'Demolição', 'm²', NULL)",
+         "('010101', 'Demolição', 'm²', 9)",
          {"preco 010101"}},
-        {"a price to Null", "('010101', 'Demolição', 'm²', 9)", "('010101', 'Demolição', 'm²', NULL)",
+        {"a price to Null",
+         "('010101', 'Demolição', 'm²', 9)",
+         "('010101', 'Demolição', 'm²', NULL)",
          {"preco 010101"}},
         {"Null both times", "('010101', 'Demolição', 'm²', NULL)", "('010101', 'Demolição', 'm²', NULL)", {}},
-        {"text price to a number", "('010101', 'Demolição', 'm²', 'a combinar')",
-         "('010101', 'Demolição', 'm²', 12.5)", {"preco 010101"}},
-        {"the same text price", "('010101', 'Demolição', 'm²', 'a combinar')",
-         "('010101', 'Demolição', 'm²', 'a combinar')", {}},
-        {"another text price", "('010101', 'Demolição', 'm²', '45,20')", "('010101', 'Demolição', 'm²', '45,30')",
+        {"text price to a number",
+         "('010101', 'Demolição', 'm²', 'a combinar')",
+         "('010101', 'Demolição', 'm²', 12.5)",
          {"preco 010101"}},
-        {"from zero: no percentage", "('010101', 'Demolição', 'm²', 0)", "('010101', 'Demolição', 'm²', 5)",
+        {"the same text price",
+         "('010101', 'Demolição', 'm²', 'a combinar')",
+         "('010101', 'Demolição', 'm²', 'a combinar')",
+         {}},
+        {"another text price",
+         "('010101', 'Demolição', 'm²', '45,20')",
+         "('010101', 'Demolição', 'm²', '45,30')",
          {"preco 010101"}},
-        {"an integer and a real of one value are the same price", "('010101', 'Demolição', 'm²', 10)",
-         "('010101', 'Demolição', 'm²', 10.0)", {}},
-        {"codes compare without regard to case", "('01a101', 'Demolição', 'm²', 10)",
-         "('01A101', 'Demolição', 'm²', 10)", {}},
-        {"a Null unit reads as an empty one", "('010101', 'Demolição', NULL, 10)", "('010101', 'Demolição', '', 10)",
+        {"from zero: no percentage",
+         "('010101', 'Demolição', 'm²', 0)",
+         "('010101', 'Demolição', 'm²', 5)",
+         {"preco 010101"}},
+        {"an integer and a real of one value are the same price",
+         "('010101', 'Demolição', 'm²', 10)",
+         "('010101', 'Demolição', 'm²', 10.0)",
+         {}},
+        {"codes compare without regard to case",
+         "('01a101', 'Demolição', 'm²', 10)",
+         "('01A101', 'Demolição', 'm²', 10)",
+         {}},
+        {"a Null unit reads as an empty one",
+         "('010101', 'Demolição', NULL, 10)",
+         "('010101', 'Demolição', '', 10)",
          {}},
         {"an added, a removed and a kept code in one walk",
          "('010101', 'A', 'm', 1), ('010103', 'C', 'm', 1), ('010105', 'E', 'm', 1)",
@@ -102,8 +127,8 @@ TEST_F(ComparisonTest, EveryKindOfChangeOfAService) {
 }
 
 TEST_F(ComparisonTest, ChangesCarryBothSidesAndTextPrices) {
-    const Differences differences = compareServices("('010101', 'Demolição', 'm²', 'a combinar')",
-                                                    "('010101', 'Demolição', 'm²', 12.5)");
+    const Differences differences =
+        compareServices("('010101', 'Demolição', 'm²', 'a combinar')", "('010101', 'Demolição', 'm²', 12.5)");
     ASSERT_EQ(differences.changes.size(), 1u);
     const Change& change = differences.changes[0];
     EXPECT_EQ(change.subject, Subject::Servicos);
@@ -173,13 +198,13 @@ TEST_F(ComparisonTest, CdFoldersCompareTheirDocumentsByContent) {
     const std::filesystem::path a = path("a/arvore/01/010100");
     const std::filesystem::path n = path("n/arvore/01/010100");
     writeText(a / "et010101.pdf", "especificação");
-    writeText(n / "et010101.pdf", "especificação");     // same content, another file
+    writeText(n / "et010101.pdf", "especificação"); // same content, another file
     writeText(a / "dp010101.pdf", "desenho");
     writeText(n / "dp010101.pdf", "desenho revisado"); // changed
     writeText(a / "cm010101.pdf", "critérios");
     std::filesystem::create_hard_link(a / "cm010101.pdf", n / "cm010101.pdf"); // one file, renamed row
     writeText(a / "mp010101.pdf", "manual");
-    writeText(a / "tp010101.pdf", "tabela");                                   // missing in the new edition
+    writeText(a / "tp010101.pdf", "tabela"); // missing in the new edition
     writeText(n / "dp010102.pdf", "desenho 2");
 
     const Differences differences = compareEditions(path("a"), path("n"));

@@ -58,13 +58,13 @@ TEST(IdentityCheck, ReferenceMonthsAndDates) {
         bool date;
     };
     const Case cases[] = {
-        {"2026-05", true, false},    {"2026-12", true, false},   {"2026-01", true, false},
-        {"2026-13", false, false},   {"2026-00", false, false},  {"2026-5", false, false},
-        {"26-05", false, false},     {"2026/05", false, false},  {"1899-12", false, false}, // before any catalogue
-        {"2026-05-31", false, true}, {"2026-06-31", false, false}, {"2024-02-29", false, true}, // leap year
+        {"2026-05", true, false},     {"2026-12", true, false},     {"2026-01", true, false},
+        {"2026-13", false, false},    {"2026-00", false, false},    {"2026-5", false, false},
+        {"26-05", false, false},      {"2026/05", false, false},    {"1899-12", false, false},   // before any catalogue
+        {"2026-05-31", false, true},  {"2026-06-31", false, false}, {"2024-02-29", false, true}, // leap year
         {"2025-02-29", false, false}, {"1900-02-29", false, false}, {"2000-02-29", false, true},
         {"2026-05-00", false, false}, {"2026-05-1", false, false},  {"", false, false},
-        {"２026-05", false, false},                                                           // not ASCII digits
+        {"２026-05", false, false}, // not ASCII digits
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isReferenceMonth(c.text), c.month) << c.text;

@@ -62,8 +62,9 @@ TEST_F(StoredChangesTest, AnOldEditionWithoutIdentityStoresNoPreviousEdition) {
 }
 
 TEST_F(StoredChangesTest, AnUnknownStoredChangeIsAClearError) {
-    test::makeCatalogue(path("n.swd"), std::string(storedChangesSchema()) +
-                                           "INSERT INTO mudancas (tipo, tabela, codigo) VALUES ('sumiu', 'servicos', 'x');");
+    test::makeCatalogue(path("n.swd"),
+                        std::string(storedChangesSchema()) +
+                            "INSERT INTO mudancas (tipo, tabela, codigo) VALUES ('sumiu', 'servicos', 'x');");
     sqlite::Connection db = openCatalogue(path("n.swd"));
     EXPECT_THROW(readStoredChanges(db), EditionError);
 }
@@ -87,14 +88,14 @@ TEST_F(StoredChangesTest, JsonCarriesEveryChangeWithItsPrices) {
 }
 
 TEST_F(StoredChangesTest, PriceHistoryRunsOldestFirstOverTheEditionsWithIdentity) {
-    test::makeCatalogue(path("e3.swd"), test::identitySql(3, "2026-06") +
-                                            "INSERT INTO tabela_precos VALUES ('010101', 'A', 'm', 12);");
-    test::makeCatalogue(path("e1.swd"), test::identitySql(1, "2026-04") +
-                                            "INSERT INTO tabela_precos VALUES ('010101', 'A', 'm', 10);");
+    test::makeCatalogue(path("e3.swd"),
+                        test::identitySql(3, "2026-06") + "INSERT INTO tabela_precos VALUES ('010101', 'A', 'm', 12);");
+    test::makeCatalogue(path("e1.swd"),
+                        test::identitySql(1, "2026-04") + "INSERT INTO tabela_precos VALUES ('010101', 'A', 'm', 10);");
     test::makeCatalogue(path("e2.swd"), test::identitySql(2, "2026-05")); // the service missing that month
     test::makeCatalogue(path("none.swd"), "INSERT INTO tabela_precos VALUES ('010101', 'A', 'm', 99);");
-    const std::vector<PricePoint> history = priceHistory(
-        {path("e3.swd"), path("none.swd"), path("e1.swd"), path("e2.swd")}, ItemTable::Servicos, "010101");
+    const std::vector<PricePoint> history =
+        priceHistory({path("e3.swd"), path("none.swd"), path("e1.swd"), path("e2.swd")}, ItemTable::Servicos, "010101");
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[0].edicao.referencia, "2026-04");
     ASSERT_TRUE(history[0].item);
@@ -103,6 +104,23 @@ TEST_F(StoredChangesTest, PriceHistoryRunsOldestFirstOverTheEditionsWithIdentity
     EXPECT_FALSE(history[1].item);
     EXPECT_EQ(history[2].item->preco, Price::of(12.0));
     EXPECT_THROW(priceHistory({path("missing.swd")}, ItemTable::Servicos, "010101"), EditionError);
+}
+
+} // namespace
+} // namespace qelm::edition
+
+namespace qelm::edition {
+namespace {
+
+// The content team builds on the documented tables: the page quotes the statements that make them.
+TEST(StoredChangesSchema, IsTheOneTheFormatPageQuotes) {
+    std::ifstream in(EDITION_DOCS_FILE);
+    std::stringstream docs;
+    docs << in.rdbuf();
+    ASSERT_FALSE(docs.str().empty()) << EDITION_DOCS_FILE;
+    EXPECT_NE(docs.str().find("```sql\n" + std::string(storedChangesSchema()) + "```"), std::string::npos);
+    EXPECT_NE(docs.str().find("CREATE TABLE edicao (titulo TEXT, numero INTEGER, referencia TEXT, publicacao TEXT);"),
+              std::string::npos);
 }
 
 } // namespace

@@ -12,10 +12,10 @@
 namespace qelm::edition {
 
 struct Identity {
-    std::string titulo;     // the catalogue's title; may be empty
+    std::string titulo;      // the catalogue's title; may be empty
     std::int64_t numero = 0; // edition number, from 1
-    std::string referencia; // the month the prices refer to, "AAAA-MM"
-    std::string publicacao; // publication date, "AAAA-MM-DD"
+    std::string referencia;  // the month the prices refer to, "AAAA-MM"
+    std::string publicacao;  // publication date, "AAAA-MM-DD"
 
     bool operator==(const Identity&) const = default;
 };

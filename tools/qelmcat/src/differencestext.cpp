@@ -16,8 +16,8 @@ using edition::ChangeKind;
 using edition::Price;
 using edition::Subject;
 
-constexpr std::array<ChangeKind, 6> kKinds = {ChangeKind::Incluido,  ChangeKind::Excluido, ChangeKind::Renomeado,
-                                              ChangeKind::Unidade,   ChangeKind::Preco,    ChangeKind::Alterado};
+constexpr std::array<ChangeKind, 6> kKinds = {ChangeKind::Incluido, ChangeKind::Excluido, ChangeKind::Renomeado,
+                                              ChangeKind::Unidade,  ChangeKind::Preco,    ChangeKind::Alterado};
 
 std::string_view subjectTitle(Subject subject) {
     switch (subject) {

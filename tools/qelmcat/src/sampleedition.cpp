@@ -93,7 +93,8 @@ private:
 
     // The last service code of a prefix (not its heading row), or empty.
     std::string lastCode(const std::string& table, const std::string& prefix, bool materials) {
-        Statement last = m_db.prepare("SELECT max(codigo) FROM " + table + " WHERE codigo LIKE ? AND codigo NOT LIKE ?");
+        Statement last =
+            m_db.prepare("SELECT max(codigo) FROM " + table + " WHERE codigo LIKE ? AND codigo NOT LIKE ?");
         last.bind(1, std::string_view(prefix + "%")).bind(2, std::string_view(materials ? "%000" : "%00"));
         return last.step() && !last.isNull(0) ? last.text(0) : std::string();
     }
@@ -184,8 +185,8 @@ private:
             "WHERE codigo = '010100'");
         const std::string title = "Desenho Padrão – detalhe de edição " + std::to_string(m_edition);
         add.bind(1, std::string_view(code)).bind(2, std::string_view(title)).bind(3, std::string_view(nome)).run();
-        writePdf(m_arvore / "01" / "010100" / nome, title, {{"Detalhe publicado na edição " +
-                                                              std::to_string(m_edition) + " do catálogo."}});
+        writePdf(m_arvore / "01" / "010100" / nome, title,
+                 {{"Detalhe publicado na edição " + std::to_string(m_edition) + " do catálogo."}});
         const std::string gonePrefix = "0" + std::to_string(2 + m_edition % 8) + "01";
         Statement gone = m_db.prepare("SELECT ID, caminho || nome FROM arquivos WHERE codigo LIKE ? AND tipo <> 'ET' "
                                       "ORDER BY ID DESC LIMIT 1");

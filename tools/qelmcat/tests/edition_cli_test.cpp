@@ -60,8 +60,8 @@ TEST_F(EditionCli, DifferencesOfTheSampleEditionsInEachForm) {
     for (const char* part : {"  antiga: Catálogo de Especificações de Obras e Serviços — edição 1",
                              "Serviços: 2 incluídos, 2 excluídos, 2 renomeados, 2 com nova unidade, ",
                              "Documentos: 1 incluído, 1 excluído, 0 renomeados, 1 alterado",
-                             "Serviços com novo preço, da maior variação à menor (",
-                             "sem preço → R$ 87,50", "→ \"sob consulta\"", "(arvore/01/010100/et010101.pdf)"})
+                             "Serviços com novo preço, da maior variação à menor (", "sem preço → R$ 87,50",
+                             "→ \"sob consulta\"", "(arvore/01/010100/et010101.pdf)"})
         EXPECT_TRUE(contains(summary.out, part)) << part << "\n" << summary.out.substr(0, 2000);
 
     ProgramRun json = qelmcat({"diferencas", path("e1/dbqelmcd.swd"), path("e2/dbqelmcd.swd"), "--json"});
@@ -72,8 +72,8 @@ TEST_F(EditionCli, DifferencesOfTheSampleEditionsInEachForm) {
     const std::size_t changes = parsed["mudancas"].size();
     EXPECT_GT(changes, 1000u);
 
-    ProgramRun planilha = qelmcat({"diferencas", path("e1/dbqelmcd.swd"), path("e2/dbqelmcd.swd"), "--planilha",
-                                   path("mudancas.csv")});
+    ProgramRun planilha =
+        qelmcat({"diferencas", path("e1/dbqelmcd.swd"), path("e2/dbqelmcd.swd"), "--planilha", path("mudancas.csv")});
     ASSERT_EQ(planilha.exitCode, 0) << planilha.err;
     const std::string csv = readFile(path("mudancas.csv"));
     EXPECT_EQ(csv.rfind("\xEF\xBB\xBFtipo;tabela;codigo;descricao_antiga;descricao_nova;unidade_antiga;unidade_nova;"
@@ -98,8 +98,7 @@ TEST_F(EditionCli, StoredChangesShowInTheNewEditionsInfo) {
     const std::string info = qelmcat({"info", path("e2/dbqelmcd.swd")}).out;
     EXPECT_TRUE(contains(info, "desde a edição anterior (Catálogo de Especificações de Obras e Serviços — edição 1"))
         << info;
-    EXPECT_EQ(test::queryCount(path("e2/dbqelmcd.swd"), "SELECT count(*) FROM mudancas WHERE tabela = 'documento'"),
-              3);
+    EXPECT_EQ(test::queryCount(path("e2/dbqelmcd.swd"), "SELECT count(*) FROM mudancas WHERE tabela = 'documento'"), 3);
 
     // Stored the wrong way round, the changes would tell the reader a falsehood.
     ProgramRun reversed = qelmcat({"diferencas", path("e2"), path("e1"), "--gravar"});
@@ -118,7 +117,8 @@ TEST_F(EditionCli, EdicaoSetsTheIdentityAndKeepsTheTitle) {
                                        "01/12/2026\n");
     ProgramRun next = qelmcat({"edicao", path("c.swd"), "--numero", "8", "--referencia", "2026-12"});
     ASSERT_EQ(next.exitCode, 0) << next.err;
-    EXPECT_TRUE(contains(next.out, "Tabela de Obras — edição 8, preços de dezembro de 2026, publicada em ")) << next.out;
+    EXPECT_TRUE(contains(next.out, "Tabela de Obras — edição 8, preços de dezembro de 2026, publicada em "))
+        << next.out;
 }
 
 struct BadCall {
@@ -135,26 +135,32 @@ TEST_F(EditionCli, BadCallsExitOneWithAPortugueseMessage) {
     test::writeFile(path("not.swd"), "isto não é um catálogo\n");
     const std::string before = readFile(path("c.swd"));
     const std::vector<BadCall> cases = {
-        {"edition number zero", {"edicao", "@/c.swd", "--numero", "0", "--referencia", "2026-05"},
+        {"edition number zero",
+         {"edicao", "@/c.swd", "--numero", "0", "--referencia", "2026-05"},
          "o número da edição deve ser um número inteiro a partir de 1"},
-        {"edition number not a number", {"edicao", "@/c.swd", "--numero", "dois", "--referencia", "2026-05"},
+        {"edition number not a number",
+         {"edicao", "@/c.swd", "--numero", "dois", "--referencia", "2026-05"},
          "não \"dois\""},
-        {"month thirteen", {"edicao", "@/c.swd", "--numero", "2", "--referencia", "2026-13"},
+        {"month thirteen",
+         {"edicao", "@/c.swd", "--numero", "2", "--referencia", "2026-13"},
          "o mês de referência deve ser um mês AAAA-MM"},
         {"no reference month", {"edicao", "@/c.swd", "--numero", "2"}, "falta --referencia AAAA-MM"},
         {"a day that does not exist",
          {"edicao", "@/c.swd", "--numero", "2", "--referencia", "2026-02", "--publicacao", "2026-02-30"},
          "a data de publicação deve ser uma data AAAA-MM-DD"},
-        {"an option twice", {"edicao", "@/c.swd", "--numero", "2", "--numero", "3", "--referencia", "2026-05"},
+        {"an option twice",
+         {"edicao", "@/c.swd", "--numero", "2", "--numero", "3", "--referencia", "2026-05"},
          "a opção --numero foi dada duas vezes"},
-        {"edicao of a file that is no catalogue", {"edicao", "@/not.swd", "--numero", "2", "--referencia", "2026-05"},
+        {"edicao of a file that is no catalogue",
+         {"edicao", "@/not.swd", "--numero", "2", "--referencia", "2026-05"},
          "não é um catálogo"},
         {"info of a missing file", {"info", "@/none.swd"}, "none.swd não existe"},
         {"diferencas of one file", {"diferencas", "@/c.swd"}, "diferencas compara dois catálogos"},
         {"the same file twice", {"diferencas", "@/c.swd", "@/c.swd"}, "ANTIGO e NOVO são o mesmo catálogo"},
         {"not a catalogue", {"diferencas", "@/c.swd", "@/not.swd"}, "not.swd não é um catálogo"},
         {"the same reference month", {"diferencas", "@/c.swd", "@/d.swd"}, "o mesmo mês de referência (2026-04"},
-        {"two forms at once", {"diferencas", "@/c.swd", "@/d.swd", "--json", "--planilha", "@/x.csv"},
+        {"two forms at once",
+         {"diferencas", "@/c.swd", "@/d.swd", "--json", "--planilha", "@/x.csv"},
          "escolha --planilha ou --json"},
         {"unknown option", {"diferencas", "@/c.swd", "@/d.swd", "--excel"}, "opção desconhecida: --excel"},
         {"sample edition zero", {"sample", "@/cd", "--edicao", "0"}, "--edicao wants a whole number from 1 to 60"},
