@@ -13,18 +13,6 @@ namespace qelm::edition {
 
 namespace {
 
-Price priceOf(const sqlite::Statement& row, int column) {
-    switch (row.columnType(column)) {
-    case SQLITE_NULL:
-        return Price::null();
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return Price::of(row.columnDouble(column));
-    default:
-        return Price::of(row.columnText(column));
-    }
-}
-
 std::string selectItems(ItemTable table) {
     return "SELECT codigo, " + std::string(descriptionColumn(table)) + ", unidade, preco FROM " +
            std::string(catalogueTableName(table));
@@ -35,7 +23,7 @@ Item itemOf(const sqlite::Statement& row) {
     item.codigo = row.columnText(0);
     item.descricao = row.columnText(1);
     item.unidade = row.columnText(2);
-    item.preco = priceOf(row, 3);
+    item.preco = priceOfColumn(row, 3);
     return item;
 }
 
@@ -51,6 +39,18 @@ std::string_view catalogueTableName(ItemTable table) {
 
 std::string_view descriptionColumn(ItemTable table) {
     return table == ItemTable::Servicos ? "servicos" : "material";
+}
+
+Price priceOfColumn(const sqlite::Statement& row, int column) {
+    switch (row.columnType(column)) {
+    case SQLITE_NULL:
+        return Price::null();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return Price::of(row.columnDouble(column));
+    default:
+        return Price::of(row.columnText(column));
+    }
 }
 
 std::string priceText(const Price& price) {

@@ -56,18 +56,6 @@ std::optional<std::string> textOf(const sqlite::Statement& row, int column) {
     return row.columnText(column);
 }
 
-Price priceOf(const sqlite::Statement& row, int column) {
-    switch (row.columnType(column)) {
-    case SQLITE_NULL:
-        return Price::null();
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return Price::of(row.columnDouble(column));
-    default:
-        return Price::of(row.columnText(column));
-    }
-}
-
 void insertChange(sqlite::Statement& insert, sqlite::Connection& db, const Change& change) {
     insert.bindText(1, changeKindName(change.kind));
     insert.bindText(2, subjectName(change.subject));
@@ -101,8 +89,8 @@ Change changeOf(const sqlite::Statement& row, sqlite::Connection& db) {
     change.descricaoNova = textOf(row, 4);
     change.unidadeAntiga = textOf(row, 5);
     change.unidadeNova = textOf(row, 6);
-    change.precoAntigo = priceOf(row, 7);
-    change.precoNovo = priceOf(row, 8);
+    change.precoAntigo = priceOfColumn(row, 7);
+    change.precoNovo = priceOfColumn(row, 8);
     if (!row.isNull(9))
         change.variacao = row.columnDouble(9);
     change.arquivo = row.columnText(10);

@@ -34,6 +34,9 @@ struct Price {
     bool operator==(const Price&) const = default;
 };
 
+// The price in a column of a row: Null, a number (integer or real) or text.
+Price priceOfColumn(const sqlite::Statement& row, int column);
+
 // A price as the pages show it: a number in the money form ("1.234,50"), text as stored, Null empty.
 std::string priceText(const Price& price);
 
