@@ -84,8 +84,10 @@ ItemList readItems(sqlite::Connection& db, ItemTable table) {
     // By index, stable: of the rows of one code, the first stored stays first.
     std::vector<std::size_t> order(rows.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return compareCodes(rows[a].codigo, rows[b].codigo) < 0; });
+    auto before = [&](std::size_t a, std::size_t b) { return compareCodes(rows[a].codigo, rows[b].codigo) < 0; };
+    // A catalogue is mostly written in code order: then there is nothing to sort.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
     ItemList list;
     list.items.reserve(rows.size());
     for (std::size_t at = 0; at < order.size();) {
