@@ -4,6 +4,7 @@
 #include <qelmcat/workingcopy.h>
 
 #include <edition/cataloguefile.h>
+#include <edition/comparison.h>
 #include <edition/identity.h>
 #include <edition/storedchanges.h>
 
@@ -45,7 +46,7 @@ std::string required(const std::map<std::string, std::string>& given, const std:
 void editionCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (args.size() < 2)
         throw CatalogueError("edicao FILE --numero N --referencia AAAA-MM [--titulo TÍTULO] [--publicacao AAAA-MM-DD]");
-    const std::filesystem::path file = args[1];
+    const std::filesystem::path file = edition::catalogueFile(args[1]);
     const auto given = options(args, 2, {"--numero", "--referencia", "--titulo", "--publicacao"});
     edition::Identity identity;
     identity.numero = edition::parseEditionNumber(required(given, "--numero", "N"));
@@ -69,7 +70,7 @@ void editionCommand(const std::vector<std::string>& args, std::ostream& out) {
 void infoCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (args.size() != 2)
         throw CatalogueError("info takes 1 argument");
-    const std::filesystem::path file = args[1];
+    const std::filesystem::path file = edition::catalogueFile(args[1]);
     sqlite::Connection db = edition::openCatalogue(file);
     out << file.string() << '\n' << edition::identityText(edition::readIdentity(db)) << '\n';
     static constexpr std::array<std::string_view, 5> kTables = {"diretorios", "subdiretorios", "arquivos",

@@ -44,7 +44,8 @@ TEST_F(EditionCli, SampleEditionsCarryTheirIdentityAndStayWellFormed) {
     EXPECT_TRUE(contains(info.out, "  tabela_precos           1104 linhas\n")) << info.out;
     EXPECT_TRUE(contains(info.out, "índice de busca: ausente\n")) << info.out;
     EXPECT_TRUE(contains(info.out, "mudanças gravadas: nenhuma\n")) << info.out;
-    EXPECT_TRUE(contains(qelmcat({"info", path("e2/dbqelmcd.swd")}).out, "edição 2, preços de maio de 2026"));
+    // A CD folder stands for its catalogue.
+    EXPECT_TRUE(contains(qelmcat({"info", path("e2")}).out, "edição 2, preços de maio de 2026"));
 
     // The same edition is the same file on every run.
     ASSERT_EQ(qelmcat({"sample", path("again"), "--edicao", "2"}).exitCode, 0);

@@ -2,7 +2,8 @@
 
 // The commands on a catalogue's edition: its identity, its summary, and what changed since
 // another edition. Each takes the command line from the command's name on and throws
-// CatalogueError or edition::EditionError with a message for the user.
+// CatalogueError or edition::EditionError with a message for the user. FILE may also be a CD
+// folder: its catalogue "dbqelmcd.swd" is meant.
 
 #include <iosfwd>
 #include <string>
