@@ -10,12 +10,8 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool openbox poppler-utils fonts-dejavu-core xdg-utils desktop-file-utils
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
-<<<<<<< HEAD
     libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev
-=======
-    libmicrohttpd-dev zlib1g-dev chromium libpoppler-cpp-dev
-    libxlsxwriter-dev nlohmann-json3-dev
->>>>>>> h30-budget
+    libxlsxwriter-dev nlohmann-json3-dev libsodium-dev
 )
 
 missing=()
