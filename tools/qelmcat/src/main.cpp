@@ -1,4 +1,6 @@
 // qelmcat: makes, fills and reads catalogue files ("dbqelmcd.swd") and sample CD content.
+#include "editioncommands.h"
+
 #include <qelmcat/catalogue.h>
 #include <qelmcat/error.h>
 #include <qelmcat/indexcommand.h>
@@ -23,6 +25,8 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat upgrade FILE\n"
                                "       qelmcat sample DIR [--scale N]\n"
                                "       qelmcat index CD_DIR\n"
+                               "       qelmcat chave gerar PASTA\n"
+                               "       qelmcat publicar CD_DIR SAIDA --chave PASTA/edicao.chave\n"
                                "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {
@@ -96,6 +100,10 @@ void run(const std::vector<std::string>& args) {
     } else if (command == "index") {
         expectArguments(args, 2);
         indexCd(args[1], std::cout, std::cerr);
+    } else if (command == "chave") {
+        keyCommand(args);
+    } else if (command == "publicar") {
+        publishCommand(args);
     } else {
         throw UsageError("unknown command " + command);
     }
