@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             back = true;
         } else if ((args[i] == "--app-dir" || args[i] == "--espera") && i + 1 < args.size()) {
             if (args[i] == "--app-dir") {
-                options.appFolder = args[++i];
+                options.appFolder = std::filesystem::absolute(args[++i]).string();
             } else {
                 options.http.stallSeconds = std::atol(args[++i].c_str());
                 if (options.http.stallSeconds < 1)

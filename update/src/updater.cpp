@@ -188,8 +188,9 @@ void download(const UpdateOptions& options, const HttpClient& client, const Inst
         checkCancel(options);
         const fs::path object = installation.objects() / file->sha256;
         const fs::path partial = object.string() + ".part";
-        std::error_code ignored;
-        const std::uint64_t had = std::min<std::uint64_t>(fs::file_size(partial, ignored), file->size);
+        std::error_code missing;
+        const std::uint64_t partialSize = fs::file_size(partial, missing);
+        const std::uint64_t had = missing ? 0 : std::min<std::uint64_t>(partialSize, file->size);
         progress.file = file->path;
         const auto received = [&](std::uint64_t bytes) {
             progress.bytes = before + (bytes > had ? bytes - had : 0);
