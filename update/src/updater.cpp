@@ -197,7 +197,12 @@ void download(const UpdateOptions& options, const HttpClient& client, const Inst
             if (options.progress)
                 options.progress(progress);
         };
-        client.download(objectPath(file->sha256), partial, file->size, received);
+        try {
+            client.download(objectPath(file->sha256), partial, file->size, received);
+        } catch (const Refusal&) {
+            ::unlink(partial.c_str()); // what a refused transfer wrote is not a part of the file
+            throw;
+        }
         if (sha256File(partial) != file->sha256) {
             ::unlink(partial.c_str());
             throw Refusal("o arquivo " + file->path + " baixado não confere com o manifesto (hash SHA-256)");
