@@ -34,7 +34,7 @@ sqlite3 "$work/cd1/dbqelmcd.swd" "CREATE TABLE edicao (titulo TEXT, numero INTEG
 cp -a "$work/cd1" "$work/cd2"
 sqlite3 "$work/cd2/dbqelmcd.swd" "UPDATE edicao SET numero = 2, referencia = '2026-12', publicacao = '2026-12-01';
     UPDATE tabela_precos SET preco = round(preco * 1.07, 2); UPDATE tabela_materiais SET preco = round(preco * 1.05, 2);
-    VACUUM;"
+"
 documents=$(find "$work/cd2/arvore" -type f | sort)
 total_documents=$(printf '%s\n' "$documents" | wc -l)
 changed=$(( (total_documents + 19) / 20 ))

@@ -212,11 +212,17 @@ TEST_F(UpdateTest, TakesEditionTwoDownloadingOnlyItsChangesAndGoesBackAndForth) 
     EXPECT_NE(run.out.find("visualizador aberto continua"), std::string::npos) << run.out;
     expectEditionTwoInstalled();
     EXPECT_NEAR(firstPrice(root / "system/dbqelmcd.swd").price, oldPrice * 1.1, 1e-6);
-    // The catalogue, the changed document and the new one: nothing else came over the network.
-    std::size_t objects = 0;
-    for (std::size_t at = 0; (at = server.log().find("/objetos/", at)) != std::string::npos; ++at)
-        ++objects;
-    EXPECT_EQ(objects, 3u) << server.log();
+    // The changed document, the new one and the catalogue's changed parts:
+    // a small share of the package came over the network.
+    std::uint64_t downloaded = 0;
+    std::istringstream requests(server.log());
+    for (std::string path, range, bytes; requests >> path >> range >> bytes;)
+        downloaded += std::stoull(bytes);
+    std::uint64_t package = 0;
+    for (const auto& file : qelm::update::parseManifest(readFile(editions().package12 / "manifesto")).files)
+        package += file.size;
+    EXPECT_LT(downloaded, package / 4) << server.log();
+    EXPECT_GT(downloaded, 300000u) << server.log();
 
     const ProgramRun again = update({server.url()});
     EXPECT_EQ(again.exitCode, 0) << again.err;
@@ -296,6 +302,18 @@ TEST_F(UpdateTest, RefusesEveryPackageThatIsNotTheSignedNewerEdition) {
              std::string bytes = readFile(object);
              bytes[bytes.size() / 2] ^= 1;
              writeFile(object, bytes);
+         },
+         "não confere"},
+        {"a part of the catalogue changed after signing",
+         [](const fs::path& p) {
+             const qelm::update::Manifest manifest = qelm::update::parseManifest(readFile(p / "manifesto"));
+             for (const auto& file : manifest.files)
+                 for (const auto& part : file.parts) {
+                     const fs::path object = p / qelm::update::objectPath(part.sha256);
+                     std::string bytes = readFile(object);
+                     bytes[0] ^= 1;
+                     writeFile(object, bytes);
+                 }
          },
          "não confere"},
         {"a file larger than its manifest says",

@@ -91,8 +91,11 @@ std::string formatManifest(const Manifest& manifest) {
          << "numero\t" << manifest.edition.numero << "\n"
          << "referencia\t" << manifest.edition.referencia << "\n"
          << "publicacao\t" << manifest.edition.publicacao << "\n";
-    for (const ManifestFile& file : manifest.files)
+    for (const ManifestFile& file : manifest.files) {
         text << "arquivo\t" << file.sha256 << "\t" << file.size << "\t" << file.path << "\n";
+        for (const FilePart& part : file.parts)
+            text << "parte\t" << part.sha256 << "\t" << part.size << "\n";
+    }
     return text.str();
 }
 
@@ -110,7 +113,14 @@ Manifest parseManifest(std::string_view text) {
         from = end + 1;
         ++number;
         const std::vector<std::string_view> parts = fields(line);
-        if (parts[0] == "arquivo") {
+        if (parts[0] == "parte") {
+            FilePart part;
+            if (manifest.files.empty() || parts.size() != 3 || !isSha256Hex(parts[1]) ||
+                !parseNumber(parts[2], part.size) || part.size == 0)
+                malformed(number, "parte ilegível ou fora de um arquivo");
+            part.sha256 = parts[1];
+            manifest.files.back().parts.push_back(std::move(part));
+        } else if (parts[0] == "arquivo") {
             ManifestFile file;
             if (parts.size() != 4)
                 malformed(number, "arquivo sem hash, tamanho e caminho");
@@ -133,6 +143,13 @@ Manifest parseManifest(std::string_view text) {
     }
     if (const std::string fault = identityFault(manifest.edition); !fault.empty())
         throw std::runtime_error("manifesto inválido: " + fault);
+    for (const ManifestFile& file : manifest.files) {
+        std::uint64_t total = 0;
+        for (const FilePart& part : file.parts)
+            total += part.size;
+        if (!file.parts.empty() && total != file.size)
+            throw std::runtime_error("manifesto inválido: as partes de \"" + file.path + "\" não somam o seu tamanho");
+    }
     // A file whose path is a folder of another's would have two meanings.
     for (const ManifestFile& file : manifest.files) {
         const std::string folder = file.path + "/";

@@ -10,6 +10,7 @@
 #include <update/programfiles.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -76,6 +77,42 @@ void requireNewerThanPublished(const fs::path& output, const Edition& edition) {
                                  output.string() + " (" + describe(published) + ")");
 }
 
+// Writes the object unless SAIDA has it; true when written.
+bool storeObject(const fs::path& source, const fs::path& output, const std::string& sha256, std::uint64_t size,
+                 const std::string& bytes) {
+    const fs::path object = output / objectPath(sha256);
+    std::error_code error;
+    if (fs::is_regular_file(object, error) && fs::file_size(object, error) == size)
+        return false;
+    makeFolders(object.parent_path());
+    const fs::path temporary = object.string() + ".tmp";
+    if (source.empty())
+        writeFileAtomically(temporary, bytes);
+    else
+        copyFileKeepingTimes(source, temporary);
+    ::chmod(temporary.c_str(), 0644);
+    fs::rename(temporary, object, error);
+    if (error)
+        failSystem("o arquivo " + object.string() + " não pôde ser gravado", error.value());
+    return true;
+}
+
+// A large file as parts of kPartSize bytes; true when any part was new.
+bool storeParts(const fs::path& source, const fs::path& output, ManifestFile& file) {
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes(kPartSize, '\0');
+    bool written = false;
+    while (in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.gcount() > 0) {
+        const std::string part = bytes.substr(0, static_cast<std::size_t>(in.gcount()));
+        FilePart entry{sha256(part), part.size()};
+        written = storeObject({}, output, entry.sha256, entry.size, part) || written;
+        file.parts.push_back(std::move(entry));
+    }
+    if (in.bad())
+        throw std::runtime_error("o arquivo " + source.string() + " não pôde ser lido");
+    return written;
+}
+
 } // namespace
 
 PublishReport publish(const fs::path& cdFolder, const fs::path& output, const fs::path& secretKeyFile,
@@ -92,15 +129,10 @@ PublishReport publish(const fs::path& cdFolder, const fs::path& output, const fs
         ManifestFile file;
         file.path = relative.generic_string();
         file.sha256 = sha256File(cdFolder / relative, &file.size);
-        const fs::path object = output / objectPath(file.sha256);
-        std::error_code error;
-        if (!fs::is_regular_file(object, error) || fs::file_size(object, error) != file.size) {
-            makeFolders(object.parent_path());
-            copyFileKeepingTimes(cdFolder / relative, object.string() + ".tmp");
-            ::chmod((object.string() + ".tmp").c_str(), 0644);
-            fs::rename(object.string() + ".tmp", object, error);
-            if (error)
-                failSystem("o arquivo " + object.string() + " não pôde ser gravado", error.value());
+        const bool written = file.size >= kPartThreshold ? storeParts(cdFolder / relative, output, file)
+                                                         : storeObject(cdFolder / relative, output, file.sha256,
+                                                                       file.size, std::string());
+        if (written) {
             ++report.written;
             report.writtenBytes += file.size;
             if (progress)

@@ -10,7 +10,9 @@
 #include <update/manifest.h>
 #include <update/programfiles.h>
 
+#include <fstream>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -126,46 +128,127 @@ struct Source {
     Placement placement = Placement::Copy;
 };
 
+// One file to bring over the network, under its hash.
+struct Fetch {
+    std::string sha256;
+    std::uint64_t size = 0;
+    std::string label;
+};
+
+// A range of a file at hand that holds a part.
+struct PartSource {
+    fs::path file;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+// A large file put together from its parts into the downloads folder.
+struct Assembly {
+    const ManifestFile* file = nullptr;
+    std::vector<PartSource> parts;
+};
+
 struct Plan {
     std::map<std::string, Source> sources; // by manifest path
-    std::vector<const ManifestFile*> downloads;
+    std::vector<Fetch> downloads;
+    std::vector<Assembly> assemblies;
     std::uint64_t downloadBytes = 0;
     std::uint64_t copyBytes = 0;
 };
 
-Plan plan(const Manifest& manifest, const Installation& installation, std::vector<LocalFiles>& folders) {
-    Plan result;
-    std::map<std::string, const ManifestFile*> pending; // one download per hash
-    for (const ManifestFile& file : manifest.files) {
-        const fs::path object = installation.objects() / file.sha256;
-        std::error_code error;
-        if (fs::is_regular_file(object, error) && fs::file_size(object, error) == file.size) {
-            result.sources[file.path] = {object, Placement::Link};
-            continue;
+// The parts a file at hand is made of, by hash, read as the publisher cuts them.
+void indexParts(const fs::path& file, std::map<std::string, PartSource>& parts) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(kPartSize, '\0');
+    for (std::uint64_t offset = 0;
+         in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.gcount() > 0;) {
+        const auto size = static_cast<std::uint64_t>(in.gcount());
+        parts.emplace(sha256(std::string_view(bytes.data(), size)), PartSource{file, offset, size});
+        offset += size;
+    }
+}
+
+class Planner final {
+public:
+    Planner(const Installation& installation, std::vector<LocalFiles>& folders)
+        : m_installation(installation), m_folders(folders) {}
+
+    Plan plan(const Manifest& manifest) {
+        for (const ManifestFile& file : manifest.files) {
+            if (wholeAtHand(file))
+                continue;
+            m_plan.sources[file.path] = {object(file.sha256), Placement::Link};
+            if (file.parts.empty())
+                fetch(file.sha256, file.size, file.path);
+            else
+                assemble(file);
         }
-        bool found = false;
-        for (LocalFiles& local : folders) {
-            if (atHand(local, file)) {
-                const Placement placement = local.trusted ? Placement::Link : Placement::Copy;
-                result.sources[file.path] = {local.folder / file.path, placement};
-                if (placement == Placement::Copy)
-                    result.copyBytes += file.size;
-                found = true;
-                break;
+        return std::move(m_plan);
+    }
+
+private:
+    fs::path object(const std::string& sha256) const { return m_installation.objects() / sha256; }
+
+    bool haveObject(const std::string& sha256, std::uint64_t size) const {
+        std::error_code error;
+        return fs::is_regular_file(object(sha256), error) && fs::file_size(object(sha256), error) == size;
+    }
+
+    bool wholeAtHand(const ManifestFile& file) {
+        if (haveObject(file.sha256, file.size)) {
+            m_plan.sources[file.path] = {object(file.sha256), Placement::Link};
+            return true;
+        }
+        for (LocalFiles& local : m_folders) {
+            if (!atHand(local, file))
+                continue;
+            const Placement placement = local.trusted ? Placement::Link : Placement::Copy;
+            m_plan.sources[file.path] = {local.folder / file.path, placement};
+            if (placement == Placement::Copy)
+                m_plan.copyBytes += file.size;
+            return true;
+        }
+        return false;
+    }
+
+    void fetch(const std::string& sha256, std::uint64_t size, const std::string& label) {
+        if (!m_fetched.insert(sha256).second)
+            return;
+        m_plan.downloads.push_back({sha256, size, label});
+        std::error_code missing;
+        const std::uint64_t partial = fs::file_size(object(sha256).string() + ".part", missing);
+        m_plan.downloadBytes += size - (missing ? 0 : std::min(partial, size));
+    }
+
+    void assemble(const ManifestFile& file) {
+        std::map<std::string, PartSource> local;
+        for (const LocalFiles& folder : m_folders) {
+            std::error_code error;
+            if (fs::is_regular_file(folder.folder / file.path, error))
+                indexParts(folder.folder / file.path, local);
+        }
+        Assembly assembly{&file, {}};
+        for (std::size_t i = 0; i < file.parts.size(); ++i) {
+            const FilePart& part = file.parts[i];
+            const auto found = local.find(part.sha256);
+            if (haveObject(part.sha256, part.size)) {
+                assembly.parts.push_back({object(part.sha256), 0, part.size});
+            } else if (found != local.end() && found->second.size == part.size) {
+                assembly.parts.push_back(found->second);
+            } else {
+                fetch(part.sha256, part.size, file.path + " (parte " + std::to_string(i + 1) + ")");
+                assembly.parts.push_back({object(part.sha256), 0, part.size});
             }
         }
-        if (found)
-            continue;
-        result.sources[file.path] = {object, Placement::Link};
-        if (pending.emplace(file.sha256, &file).second) {
-            result.downloads.push_back(&file);
-            std::error_code ignored;
-            const std::uint64_t partial = fs::file_size(object.string() + ".part", ignored);
-            result.downloadBytes += file.size - std::min<std::uint64_t>(ignored ? 0 : partial, file.size);
-        }
+        m_plan.copyBytes += file.size;
+        m_plan.assemblies.push_back(std::move(assembly));
     }
-    return result;
-}
+
+    const Installation& m_installation;
+    std::vector<LocalFiles>& m_folders;
+    Plan m_plan;
+    std::set<std::string> m_fetched;
+};
 
 void requireSpace(const Installation& installation, std::uint64_t needed) {
     struct statvfs disk {};
@@ -184,36 +267,67 @@ void download(const UpdateOptions& options, const HttpClient& client, const Inst
     progress.totalBytes = work.downloadBytes;
     progress.totalFiles = work.downloads.size();
     std::uint64_t before = 0;
-    for (const ManifestFile* file : work.downloads) {
+    for (const Fetch& file : work.downloads) {
         checkCancel(options);
-        const fs::path object = installation.objects() / file->sha256;
+        const fs::path object = installation.objects() / file.sha256;
         const fs::path partial = object.string() + ".part";
         std::error_code missing;
         const std::uint64_t partialSize = fs::file_size(partial, missing);
-        const std::uint64_t had = missing ? 0 : std::min<std::uint64_t>(partialSize, file->size);
-        progress.file = file->path;
+        const std::uint64_t had = missing ? 0 : std::min<std::uint64_t>(partialSize, file.size);
+        progress.file = file.label;
         const auto received = [&](std::uint64_t bytes) {
             progress.bytes = before + (bytes > had ? bytes - had : 0);
             if (options.progress)
                 options.progress(progress);
         };
         try {
-            client.download(objectPath(file->sha256), partial, file->size, received);
+            client.download(objectPath(file.sha256), partial, file.size, received);
         } catch (const Refusal&) {
             ::unlink(partial.c_str()); // what a refused transfer wrote is not a part of the file
             throw;
         }
-        if (sha256File(partial) != file->sha256) {
+        if (sha256File(partial) != file.sha256) {
             ::unlink(partial.c_str());
-            throw Refusal("o arquivo " + file->path + " baixado não confere com o manifesto (hash SHA-256)");
+            throw Refusal("o arquivo " + file.label + " baixado não confere com o manifesto (hash SHA-256)");
         }
         if (::rename(partial.c_str(), object.c_str()) != 0)
             failSystem("o arquivo " + object.string() + " não pôde ser gravado", errno);
-        before += file->size - had;
+        before += file.size - had;
         progress.bytes = before;
         ++progress.files;
         if (options.progress)
             options.progress(progress);
+    }
+}
+
+// Each large file put together from its parts, checked whole.
+void assemble(const UpdateOptions& options, const Installation& installation, const Plan& work) {
+    for (const Assembly& assembly : work.assemblies) {
+        checkCancel(options);
+        const fs::path object = installation.objects() / assembly.file->sha256;
+        const fs::path temporary = object.string() + ".montagem";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            std::string bytes;
+            for (const PartSource& part : assembly.parts) {
+                std::ifstream in(part.file, std::ios::binary);
+                bytes.resize(part.size);
+                in.seekg(static_cast<std::streamoff>(part.offset));
+                if (!in.read(bytes.data(), static_cast<std::streamsize>(part.size)))
+                    throw Failure("a parte de " + assembly.file->path + " em " + part.file.string() +
+                                  " não pôde ser lida");
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            }
+            out.close();
+            if (!out)
+                failSystem("o arquivo " + temporary.string() + " não pôde ser gravado", errno ? errno : ENOSPC);
+        }
+        if (sha256File(temporary) != assembly.file->sha256) {
+            ::unlink(temporary.c_str());
+            throw Refusal("o arquivo " + assembly.file->path + " montado das suas partes não confere com o manifesto");
+        }
+        if (::rename(temporary.c_str(), object.c_str()) != 0)
+            failSystem("o arquivo " + object.string() + " não pôde ser gravado", errno);
     }
 }
 
@@ -314,7 +428,7 @@ UpdateResult update(const UpdateOptions& options, const Installation& installati
     if (!previous.empty() && previous != current)
         folders.push_back(localFiles(previous, installation));
     makeFolders(installation.objects());
-    const Plan work = plan(manifest, installation, folders);
+    const Plan work = Planner(installation, folders).plan(manifest);
     tell(options, "Edição " + describe(manifest.edition) + ": " + std::to_string(work.downloads.size()) + " de " +
                       std::to_string(manifest.files.size()) + " arquivos a baixar (" +
                       std::to_string(work.downloadBytes / 1000) + " kB)");
@@ -326,6 +440,7 @@ UpdateResult update(const UpdateOptions& options, const Installation& installati
         throw Refusal(std::string("o pacote não traz o catálogo ") + kCatalogueFile);
     requireSpace(installation, work.downloadBytes + work.copyBytes + 2 * catalogueBytes);
     download(options, client, installation, work);
+    assemble(options, installation, work);
     checkCancel(options);
     tell(options, "Montando a edição " + describe(manifest.edition));
     const fs::path folder = buildEditionFolder(options, installation, manifest, manifestText, work, current);

@@ -16,13 +16,17 @@ std::string manifestWith(const std::string& files) {
 TEST(Manifest, FormatsAndParsesBack) {
     Manifest manifest;
     manifest.edition = {"Catálogo técnico", 3, "2027-01", "2027-01-05"};
-    manifest.files = {{"arvore/a b.pdf", 12, kHash}, {"dbqelmcd.swd", 4096, std::string(64, 'f')}};
+    manifest.files = {{"arvore/a b.pdf", 12, kHash, {}},
+                      {"dbqelmcd.swd", 4096, std::string(64, 'f'), {{kHash, 4000}, {std::string(64, 'b'), 96}}}};
     const Manifest back = parseManifest(formatManifest(manifest));
     EXPECT_EQ(back.edition, manifest.edition);
     ASSERT_EQ(back.files.size(), 2u);
     EXPECT_EQ(back.files[0].path, "arvore/a b.pdf");
     EXPECT_EQ(back.files[0].size, 12u);
     EXPECT_EQ(back.files[1].sha256, std::string(64, 'f'));
+    ASSERT_EQ(back.files[1].parts.size(), 2u);
+    EXPECT_EQ(back.files[1].parts[1].size, 96u);
+    EXPECT_TRUE(back.files[0].parts.empty());
 }
 
 TEST(Manifest, RefusesPathsLeavingTheEditionFolderAndMalformedLines) {
@@ -40,6 +44,9 @@ TEST(Manifest, RefusesPathsLeavingTheEditionFolderAndMalformedLines) {
         "arquivo\t" + kHash + "\t-1\tx\n",
         "arquivo\t" + kHash + "\tx\n",
         "outro\tcampo\n",
+        "parte\t" + kHash + "\t1\n",                                            // a part of no file
+        "arquivo\t" + kHash + "\t5\tx\nparte\t" + kHash + "\t4\n",              // parts short of the size
+        "arquivo\t" + kHash + "\t0\tx\nparte\t" + kHash + "\t0\n",              // an empty part
     };
     for (const std::string& files : cases)
         EXPECT_THROW(parseManifest(manifestWith(files)), std::runtime_error) << files;

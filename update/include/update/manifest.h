@@ -10,6 +10,12 @@
 //   referencia	<AAAA-MM>
 //   publicacao	<AAAA-MM-DD>
 //   arquivo	<sha256>	<size>	<path relative to the CD folder, "/" between names>
+//   parte	<sha256>	<size>      (for a large file: its parts in order, right after it)
+//
+// A large file (the catalogue) is published as parts of kPartSize bytes, each
+// under its own hash, so that an edition which changed some of its pages
+// brings only the parts that changed; the reader puts the parts together and
+// checks the whole file's hash.
 //
 // It is signed as it stands (manifesto.sig beside it); the reader checks the
 // signature before it reads a line.
@@ -30,10 +36,20 @@ inline constexpr const char* kObjectsFolder = "objetos";
 inline constexpr std::size_t kMaxManifestBytes = 32u << 20;
 inline constexpr std::size_t kMaxSignatureBytes = 4096;
 
+// Files from this size on are published in parts.
+inline constexpr std::uint64_t kPartThreshold = 1u << 20;
+inline constexpr std::uint64_t kPartSize = 128u << 10;
+
+struct FilePart {
+    std::string sha256;
+    std::uint64_t size = 0;
+};
+
 struct ManifestFile {
     std::string path;
     std::uint64_t size = 0;
     std::string sha256;
+    std::vector<FilePart> parts; // empty: the file is one object
 };
 
 struct Manifest {
