@@ -181,8 +181,7 @@ protected:
         EXPECT_EQ(installed(), 2);
         const fs::path folder = root / "edicoes/2026-12-2";
         EXPECT_EQ(readFile(root / "edicoes/atual"), folder.string() + "/\n");
-        EXPECT_EQ(readFile(folder / editions().changedDocument),
-                  readFile(editions().cd2 / editions().changedDocument));
+        EXPECT_EQ(readFile(folder / editions().changedDocument), readFile(editions().cd2 / editions().changedDocument));
         EXPECT_TRUE(fs::exists(folder / "qelmview"));
         EXPECT_FALSE(fs::exists(root / "atualizacao/troca"));
         std::string entries;
@@ -291,8 +290,9 @@ TEST_F(UpdateTest, RefusesEveryPackageThatIsNotTheSignedNewerEdition) {
          [&](const fs::path& p) {
              qelm::testing::TempDir other;
              qelm::update::generateKeyPair(other.path());
-             writeFile(p / "manifesto.sig", qelm::update::sign(readFile(p / "manifesto"),
-                                                               qelm::update::readSecretKey(other.path() / "edicao.chave")));
+             writeFile(p / "manifesto.sig",
+                       qelm::update::sign(readFile(p / "manifesto"),
+                                          qelm::update::readSecretKey(other.path() / "edicao.chave")));
          },
          "outra chave"},
         {"no signature", [](const fs::path& p) { fs::remove(p / "manifesto.sig"); }, "não tem assinatura"},
@@ -496,8 +496,7 @@ TEST_F(UpdateTest, ASecondRunWaitsForTheFirst) {
     ASSERT_TRUE(downloadedBeyond(root / "atualizacao/objetos", 0));
     BackgroundProgram second((editions().cd1 / "qelmupdate").string(),
                              {"--app-dir", editions().cd1.string(), good.url()}, dir.path() / "segundo");
-    EXPECT_TRUE(second.waitForOutput("Outra atualização está em andamento", std::chrono::seconds(10)))
-        << second.out();
+    EXPECT_TRUE(second.waitForOutput("Outra atualização está em andamento", std::chrono::seconds(10))) << second.out();
     EXPECT_EQ(first.wait().exitCode, 2);
     const ProgramRun done = second.wait();
     EXPECT_EQ(done.exitCode, 0) << done.err;
@@ -506,8 +505,7 @@ TEST_F(UpdateTest, ASecondRunWaitsForTheFirst) {
 
 TEST_F(UpdateTest, AnOpenCatalogueKeepsItsEditionUntilReopened) {
     sqlite3* open = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((root / "system/dbqelmcd.swd").c_str(), &open, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2((root / "system/dbqelmcd.swd").c_str(), &open, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const auto editionOf = [](sqlite3* db) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "SELECT numero FROM edicao", -1, &statement, nullptr);

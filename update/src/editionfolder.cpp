@@ -57,8 +57,8 @@ void placeFile(const std::filesystem::path& root, const std::string& relative, c
         return;
     }
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = in < 0 ? -1
-                           : ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out =
+        in < 0 ? -1 : ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const int error = in < 0 || out < 0 ? errno : copyDescriptor(in, out);
     if (in >= 0)
         ::close(in);

@@ -90,9 +90,7 @@ std::string toHex(const unsigned char* data, std::size_t size) {
 bool fromHex(std::string_view text, unsigned char* data, std::size_t size) {
     if (text.size() != size * 2)
         return false;
-    const auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
     for (std::size_t i = 0; i < size; ++i) {
         const int high = digit(text[2 * i]);
         const int low = digit(text[2 * i + 1]);

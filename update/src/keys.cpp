@@ -78,11 +78,9 @@ void generateKeyPair(const std::filesystem::path& folder) {
     PublicKey publicKey;
     SecretKey secretKey;
     crypto_sign_ed25519_keypair(publicKey.bytes.data(), secretKey.bytes.data());
-    writeNew(secretFile, std::string(kSecretTag) + toHex(secretKey.bytes.data(), secretKey.bytes.size()) + "\n",
-             0600);
+    writeNew(secretFile, std::string(kSecretTag) + toHex(secretKey.bytes.data(), secretKey.bytes.size()) + "\n", 0600);
     sodium_memzero(secretKey.bytes.data(), secretKey.bytes.size());
-    writeNew(publicFile, std::string(kPublicTag) + toHex(publicKey.bytes.data(), publicKey.bytes.size()) + "\n",
-             0644);
+    writeNew(publicFile, std::string(kPublicTag) + toHex(publicKey.bytes.data(), publicKey.bytes.size()) + "\n", 0644);
 }
 
 PublicKey parsePublicKey(std::string_view text) {

@@ -25,8 +25,7 @@ std::vector<std::string_view> fields(std::string_view line) {
     }
 }
 
-template <typename Number>
-bool parseNumber(std::string_view text, Number& value) {
+template <typename Number> bool parseNumber(std::string_view text, Number& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }

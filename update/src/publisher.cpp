@@ -54,9 +54,8 @@ std::vector<fs::path> contentFiles(const fs::path& cdFolder) {
         struct stat status {};
         if (::stat(it->path().c_str(), &status) != 0 || isProgramFile(relative.generic_string(), status.st_mode))
             continue;
-        if (const std::string fault = pathFault(relative.generic_string()); !fault.empty() ||
-                                                                             relative.generic_string().find('\t') !=
-                                                                                 std::string::npos)
+        if (const std::string fault = pathFault(relative.generic_string());
+            !fault.empty() || relative.generic_string().find('\t') != std::string::npos)
             throw std::runtime_error(it->path().string() + ": nome que o manifesto não pode levar");
         files.push_back(relative);
     }
@@ -129,9 +128,9 @@ PublishReport publish(const fs::path& cdFolder, const fs::path& output, const fs
         ManifestFile file;
         file.path = relative.generic_string();
         file.sha256 = sha256File(cdFolder / relative, &file.size);
-        const bool written = file.size >= kPartThreshold ? storeParts(cdFolder / relative, output, file)
-                                                         : storeObject(cdFolder / relative, output, file.sha256,
-                                                                       file.size, std::string());
+        const bool written = file.size >= kPartThreshold
+                                 ? storeParts(cdFolder / relative, output, file)
+                                 : storeObject(cdFolder / relative, output, file.sha256, file.size, std::string());
         if (written) {
             ++report.written;
             report.writtenBytes += file.size;

@@ -104,8 +104,10 @@ LocalFiles localFiles(const std::string& folder, const Installation& installatio
     return local;
 }
 
-// A file of the manifest found in a local folder with the same size and hash.
-bool atHand(LocalFiles& local, const ManifestFile& wanted) {
+// A file of the manifest found in a local folder with the same size and hash;
+// hashed tells whether its hash was computed now (not taken from the folder's manifest).
+bool atHand(LocalFiles& local, const ManifestFile& wanted, bool& hashed) {
+    hashed = false;
     if (local.folder.empty())
         return false;
     const fs::path file = local.folder / wanted.path;
@@ -117,6 +119,7 @@ bool atHand(LocalFiles& local, const ManifestFile& wanted) {
     if (known != local.known.end())
         return known->second.sha256 == wanted.sha256;
     try {
+        hashed = true;
         return sha256File(file) == wanted.sha256;
     } catch (const Failure&) {
         return false;
@@ -126,6 +129,9 @@ bool atHand(LocalFiles& local, const ManifestFile& wanted) {
 struct Source {
     fs::path file;
     Placement placement = Placement::Copy;
+    // Hashed by this run already (downloaded, put together or found at hand):
+    // not hashed again when the edition's folder is built.
+    bool checked = false;
 };
 
 // One file to bring over the network, under its hash.
@@ -177,7 +183,7 @@ public:
         for (const ManifestFile& file : manifest.files) {
             if (wholeAtHand(file))
                 continue;
-            m_plan.sources[file.path] = {object(file.sha256), Placement::Link};
+            m_plan.sources[file.path] = {object(file.sha256), Placement::Link, true};
             if (file.parts.empty())
                 fetch(file.sha256, file.size, file.path);
             else
@@ -200,10 +206,11 @@ private:
             return true;
         }
         for (LocalFiles& local : m_folders) {
-            if (!atHand(local, file))
+            bool hashed = false;
+            if (!atHand(local, file, hashed))
                 continue;
             const Placement placement = local.trusted ? Placement::Link : Placement::Copy;
-            m_plan.sources[file.path] = {local.folder / file.path, placement};
+            m_plan.sources[file.path] = {local.folder / file.path, placement, hashed};
             if (placement == Placement::Copy)
                 m_plan.copyBytes += file.size;
             return true;
@@ -346,9 +353,9 @@ fs::path buildEditionFolder(const UpdateOptions& options, const Installation& in
     for (const ManifestFile& file : manifest.files) {
         checkCancel(options);
         const Source& source = work.sources.at(file.path);
-        std::uint64_t size = 0;
-        // Each file is checked as it goes in, whatever it came from.
-        if (sha256File(source.file, &size) != file.sha256 || size != file.size)
+        std::uint64_t size = file.size;
+        // Each file is checked before it goes in, whatever it came from.
+        if (!source.checked && (sha256File(source.file, &size) != file.sha256 || size != file.size))
             throw Refusal("o arquivo " + file.path + " não confere com o manifesto (tamanho ou hash)");
         placeFile(staging, file.path, source.file, source.placement);
         ++progress.files;
@@ -377,7 +384,8 @@ fs::path buildEditionFolder(const UpdateOptions& options, const Installation& in
     }
     if (!catalogueEdition || catalogueEdition->referencia != manifest.edition.referencia ||
         catalogueEdition->numero != manifest.edition.numero)
-        throw Refusal("o catálogo do pacote não é a edição que o manifesto anuncia (" + describe(manifest.edition) + ")");
+        throw Refusal("o catálogo do pacote não é a edição que o manifesto anuncia (" + describe(manifest.edition) +
+                      ")");
     syncFileSystem(staging);
     fs::remove_all(folder, error);
     if (::rename(staging.c_str(), folder.c_str()) != 0)
@@ -415,8 +423,8 @@ UpdateResult update(const UpdateOptions& options, const Installation& installati
     std::string manifestText;
     const Manifest manifest = fetchManifest(client, installation, manifestText);
     if (installed && !isNewer(manifest.edition, *installed)) {
-        if (*installed == manifest.edition || (installed->referencia == manifest.edition.referencia &&
-                                               installed->numero == manifest.edition.numero))
+        if (*installed == manifest.edition ||
+            (installed->referencia == manifest.edition.referencia && installed->numero == manifest.edition.numero))
             return {Outcome::Current, "a edição instalada (" + describe(*installed) + ") já é a mais recente",
                     installed};
         throw Refusal("a edição publicada (" + describe(manifest.edition) + ") é mais antiga que a instalada (" +
@@ -471,13 +479,12 @@ UpdateResult back(const UpdateOptions& options, const Installation& installation
     }
     const std::string current = installation.currentFolder(withSlash(options.appFolder));
     switchEdition(installation, {previous, current, installation.previousCatalogue()});
-    return {Outcome::Updated, "de volta à edição " + (edition ? describe(*edition) : std::string("anterior")) +
-                                  " em " + previous,
+    return {Outcome::Updated,
+            "de volta à edição " + (edition ? describe(*edition) : std::string("anterior")) + " em " + previous,
             edition};
 }
 
-template <typename Action>
-UpdateResult guarded(const UpdateOptions& options, Action action) {
+template <typename Action> UpdateResult guarded(const UpdateOptions& options, Action action) {
     const Installation installation{options.root};
     try {
         makeFolders(installation.work());

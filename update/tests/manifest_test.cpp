@@ -44,9 +44,9 @@ TEST(Manifest, RefusesPathsLeavingTheEditionFolderAndMalformedLines) {
         "arquivo\t" + kHash + "\t-1\tx\n",
         "arquivo\t" + kHash + "\tx\n",
         "outro\tcampo\n",
-        "parte\t" + kHash + "\t1\n",                                            // a part of no file
-        "arquivo\t" + kHash + "\t5\tx\nparte\t" + kHash + "\t4\n",              // parts short of the size
-        "arquivo\t" + kHash + "\t0\tx\nparte\t" + kHash + "\t0\n",              // an empty part
+        "parte\t" + kHash + "\t1\n",                               // a part of no file
+        "arquivo\t" + kHash + "\t5\tx\nparte\t" + kHash + "\t4\n", // parts short of the size
+        "arquivo\t" + kHash + "\t0\tx\nparte\t" + kHash + "\t0\n", // an empty part
     };
     for (const std::string& files : cases)
         EXPECT_THROW(parseManifest(manifestWith(files)), std::runtime_error) << files;

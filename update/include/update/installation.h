@@ -43,8 +43,8 @@ struct Installation {
 };
 
 struct Switch {
-    std::string newFolder;      // the application folder switched to
-    std::string previousFolder; // the one switched from
+    std::string newFolder;           // the application folder switched to
+    std::string previousFolder;      // the one switched from
     std::filesystem::path catalogue; // the catalogue that becomes the installed one
 };
 
