@@ -32,6 +32,8 @@ constexpr const char* kHelp =
     "  --voltar            volta à edição anterior guardada\n"
     "  --app-dir PASTA     a pasta dos programas instalados (por omissão, a pasta deste programa)\n"
     "  --espera SEGUNDOS   desiste de um servidor que passa tanto tempo sem mandar dados (60)\n"
+    "  --help              mostra esta ajuda\n"
+    "  --version           mostra a versão\n"
     "\n"
     "Saída: 0 atualizado ou já atual, 1 recusado, 2 falhou (rede, disco); nada muda se não terminar com 0.\n";
 
