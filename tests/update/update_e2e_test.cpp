@@ -236,6 +236,40 @@ TEST_F(UpdateTest, TakesEditionTwoDownloadingOnlyItsChangesAndGoesBackAndForth) 
     expectEditionTwoInstalled();
 }
 
+TEST_F(UpdateTest, PublishingTheNextEditionKeepsTheFilesThatDidNotChange) {
+    const fs::path output = dir.path() / "saida";
+    ASSERT_EQ(publish(editions().cd1, output).exitCode, 0);
+    std::map<fs::path, fs::file_time_type> first;
+    for (const auto& entry : fs::recursive_directory_iterator(output / "objetos"))
+        if (entry.is_regular_file())
+            first[entry.path()] = entry.last_write_time();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const ProgramRun second = publish(editions().cd2, output);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    std::size_t added = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(output / "objetos")) {
+        if (!entry.is_regular_file())
+            continue;
+        const auto kept = first.find(entry.path());
+        if (kept == first.end())
+            ++added;
+        else
+            EXPECT_EQ(entry.last_write_time(), kept->second) << entry.path(); // not written again
+    }
+    EXPECT_EQ(first.size() + added, [&] {
+        std::size_t count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(output / "objetos"))
+            count += entry.is_regular_file();
+        return count;
+    }());
+    // The changed document, the new one and a few of the catalogue's parts.
+    EXPECT_GE(added, 3u);
+    EXPECT_LT(added, 30u);
+    EXPECT_NE(second.out.find("nº 2"), std::string::npos) << second.out;
+    // The same edition again is refused: readers would refuse it.
+    EXPECT_NE(publish(editions().cd2, output).exitCode, 0);
+}
+
 TEST_F(UpdateTest, TheViewerOfTheNewFolderShowsTheNewPrices) {
     const ProgramRun registration =
         runProgram((editions().cd1 / "rgsvr.swd").string(), {"/s", (editions().cd1 / "halvik.so").string()});

@@ -96,15 +96,16 @@ bool storeObject(const fs::path& source, const fs::path& output, const std::stri
     return true;
 }
 
-// A large file as parts of kPartSize bytes; true when any part was new.
-bool storeParts(const fs::path& source, const fs::path& output, ManifestFile& file) {
+// A large file as parts of kPartSize bytes; the bytes of the parts that were new.
+std::uint64_t storeParts(const fs::path& source, const fs::path& output, ManifestFile& file) {
     std::ifstream in(source, std::ios::binary);
     std::string bytes(kPartSize, '\0');
-    bool written = false;
+    std::uint64_t written = 0;
     while (in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())) || in.gcount() > 0) {
         const std::string part = bytes.substr(0, static_cast<std::size_t>(in.gcount()));
         FilePart entry{sha256(part), part.size()};
-        written = storeObject({}, output, entry.sha256, entry.size, part) || written;
+        if (storeObject({}, output, entry.sha256, entry.size, part))
+            written += entry.size;
         file.parts.push_back(std::move(entry));
     }
     if (in.bad())
@@ -128,12 +129,18 @@ PublishReport publish(const fs::path& cdFolder, const fs::path& output, const fs
         ManifestFile file;
         file.path = relative.generic_string();
         file.sha256 = sha256File(cdFolder / relative, &file.size);
-        const bool written = file.size >= kPartThreshold
-                                 ? storeParts(cdFolder / relative, output, file)
-                                 : storeObject(cdFolder / relative, output, file.sha256, file.size, std::string());
-        if (written) {
+        std::uint64_t written = 0;
+        bool isNew = false;
+        if (file.size >= kPartThreshold) {
+            written = storeParts(cdFolder / relative, output, file);
+            isNew = written > 0;
+        } else {
+            isNew = storeObject(cdFolder / relative, output, file.sha256, file.size, std::string());
+            written = isNew ? file.size : 0;
+        }
+        if (isNew) {
             ++report.written;
-            report.writtenBytes += file.size;
+            report.writtenBytes += written;
             if (progress)
                 progress(file.path);
         }

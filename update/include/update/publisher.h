@@ -23,7 +23,7 @@ struct PublishReport {
     std::size_t files = 0;
     std::size_t written = 0; // files whose content was not in SAIDA yet
     std::uint64_t bytes = 0;
-    std::uint64_t writtenBytes = 0;
+    std::uint64_t writtenBytes = 0; // of them, the bytes new in SAIDA (a large file's new parts)
 };
 
 // Throws std::runtime_error (in Portuguese): a catalogue without its edition
