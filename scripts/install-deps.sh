@@ -11,7 +11,7 @@ packages=(
     xvfb xauth xdotool poppler-utils fonts-dejavu-core xdg-utils desktop-file-utils
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
     libmicrohttpd-dev zlib1g-dev chromium libpoppler-cpp-dev
-    libsodium-dev libcurl4-openssl-dev python3
+    libsodium-dev libcurl4-openssl-dev python3 openssl
 )
 
 missing=()

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """A static web server on loopback for the update tests, with faults on demand.
 
-servidor.py PASTA [--falha MODO] [--registro ARQUIVO]
+servidor.py PASTA [--falha MODO] [--registro ARQUIVO] [--tls CERTIFICADO CHAVE]
 
 Serves PASTA's files (GET, with byte ranges) and prints "servidor: http://127.0.0.1:PORTA/"
-once listening. Each request is appended to the log as "caminho range bytes". MODO applies to
+once listening (https:// with --tls). Each request is appended to the log as "caminho range bytes". MODO applies to
 the files under objetos/:
   nenhuma               serve them as they are
   parar                 send half of each file, then nothing more (a stalled server)
@@ -29,6 +29,7 @@ def main():
     parser.add_argument("pasta")
     parser.add_argument("--falha", default="nenhuma")
     parser.add_argument("--registro")
+    parser.add_argument("--tls", nargs=2)
     options = parser.parse_args()
     root = os.path.realpath(options.pasta)
     log_lock = threading.Lock()
@@ -105,7 +106,15 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    print(f"servidor: http://127.0.0.1:{server.server_address[1]}/", flush=True)
+    scheme = "http"
+    if options.tls:
+        import ssl
+
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options.tls[0], options.tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        scheme = "https"
+    print(f"servidor: {scheme}://127.0.0.1:{server.server_address[1]}/", flush=True)
     server.serve_forever()
 
 

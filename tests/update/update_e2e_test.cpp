@@ -124,14 +124,14 @@ Editions& editions() {
 
 class Server final {
 public:
-    explicit Server(const fs::path& folder, const std::string& fault = "nenhuma")
+    explicit Server(const fs::path& folder, const std::string& fault = "nenhuma",
+                    const std::vector<std::string>& tls = {})
         : m_log(m_dir.path() / "registro"),
-          m_program(QELM_PYTHON3, {QELM_TEST_SERVER, folder.string(), "--falha", fault, "--registro", m_log.string()},
-                    m_dir.path() / "servidor") {
+          m_program(QELM_PYTHON3, arguments(folder, fault, tls), m_dir.path() / "servidor") {
         if (!m_program.waitForOutput("servidor: ", std::chrono::seconds(10)))
             throw std::runtime_error("the test server did not start: " + m_program.err());
         const std::string out = m_program.out();
-        const std::size_t at = out.find("http://");
+        const std::size_t at = out.find("http");
         m_url = out.substr(at, out.find('\n', at) - at);
     }
     const std::string& url() const { return m_url; }
@@ -139,6 +139,15 @@ public:
     std::string log() const { return fs::exists(m_log) ? readFile(m_log) : std::string(); }
 
 private:
+    std::vector<std::string> arguments(const fs::path& folder, const std::string& fault,
+                                       const std::vector<std::string>& tls) const {
+        std::vector<std::string> words{QELM_TEST_SERVER, folder.string(), "--falha", fault,
+                                       "--registro",     m_log.string()};
+        if (!tls.empty())
+            words.insert(words.end(), {"--tls", tls.at(0), tls.at(1)});
+        return words;
+    }
+
     qelm::testing::TempDir m_dir{"qelm-update-server"};
     fs::path m_log;
     BackgroundProgram m_program;
@@ -428,6 +437,22 @@ TEST_F(UpdateTest, ServerFaultsChangeNothingAndTheNextRunFinishes) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(good.log().find("bytes="), std::string::npos) << good.log();
     expectEditionTwoInstalled();
+}
+
+TEST_F(UpdateTest, HttpsRefusesACertificateTheSystemDoesNotTrust) {
+    const fs::path certificate = dir.path() / "servidor.pem";
+    const fs::path key = dir.path() / "servidor.key";
+    const ProgramRun made =
+        runProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                               "-keyout", key.string(), "-out", certificate.string()});
+    ASSERT_EQ(made.exitCode, 0) << "openssl (Debian package openssl) made no certificate: " << made.err;
+    const std::string before = catalogueHash();
+    const Server server(editions().package12, "nenhuma", {certificate.string(), key.string()});
+    ASSERT_EQ(server.url().rfind("https://", 0), 0u) << server.url();
+    const ProgramRun run = update({server.url()});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("certificado"), std::string::npos) << run.err;
+    expectEditionOneUntouched(before);
 }
 
 TEST_F(UpdateTest, AServerIgnoringRangesOrRedirectingToItselfStillGivesTheEdition) {
