@@ -7,6 +7,7 @@
 #include <update/hash.h>
 #include <update/keys.h>
 #include <update/manifest.h>
+#include <update/updater.h>
 
 #include <testsupport/backgroundprogram.h>
 #include <testsupport/files.h>
@@ -559,6 +560,44 @@ TEST_F(UpdateTest, ASecondRunWaitsForTheFirst) {
     EXPECT_EQ(first.wait().exitCode, 2);
     const ProgramRun done = second.wait();
     EXPECT_EQ(done.exitCode, 0) << done.err;
+    expectEditionTwoInstalled();
+}
+
+// The viewer's way in: the library's call, with its progress and cancel flag.
+TEST_F(UpdateTest, TheCallReportsProgressAndCancelsWithNothingChanged) {
+    const std::string before = catalogueHash();
+    const Server stalling(editions().package12, "parar");
+    std::atomic<bool> cancel{false};
+    std::vector<qelm::update::Progress> seen;
+    qelm::update::UpdateOptions options;
+    options.url = stalling.url();
+    options.root = root;
+    options.appFolder = editions().cd1.string() + "/";
+    options.cancel = &cancel;
+    options.progress = [&](const qelm::update::Progress& progress) {
+        seen.push_back(progress);
+        if (progress.bytes > 0)
+            cancel = true;
+    };
+    const qelm::update::UpdateResult cancelled = qelm::update::runUpdate(options);
+    EXPECT_EQ(cancelled.outcome, qelm::update::Outcome::Cancelled) << cancelled.message;
+    EXPECT_EQ(qelm::update::exitCode(cancelled.outcome), 2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().step, qelm::update::Progress::Step::Downloading);
+    EXPECT_GT(seen.back().totalBytes, seen.back().bytes);
+    expectEditionOneUntouched(before);
+
+    const Server good(editions().package12);
+    options.url = good.url();
+    cancel = false;
+    seen.clear();
+    options.progress = [&](const qelm::update::Progress& progress) { seen.push_back(progress); };
+    const qelm::update::UpdateResult done = qelm::update::runUpdate(options);
+    EXPECT_EQ(done.outcome, qelm::update::Outcome::Updated) << done.message;
+    ASSERT_TRUE(done.installed);
+    EXPECT_EQ(done.installed->numero, 2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().step, qelm::update::Progress::Step::Switching);
     expectEditionTwoInstalled();
 }
 
