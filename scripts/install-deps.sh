@@ -12,6 +12,7 @@ packages=(
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
     libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev
     libxlsxwriter-dev nlohmann-json3-dev libsodium-dev
+    libcurl4-openssl-dev python3 openssl
 )
 
 missing=()

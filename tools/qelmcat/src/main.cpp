@@ -1,4 +1,6 @@
 // qelmcat: makes, fills and reads catalogue files ("dbqelmcd.swd") and sample CD content.
+#include "publishcommands.h"
+
 #include <qelmcat/budgetcommand.h>
 #include <qelmcat/catalogue.h>
 #include <qelmcat/editioncommands.h>
@@ -32,6 +34,8 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "AAAA-MM-DD]\n"
                                "       qelmcat info FILE\n"
                                "       qelmcat diferencas ANTIGO NOVO [--planilha ARQ.csv | --json] [--gravar]\n"
+                               "       qelmcat chave gerar PASTA\n"
+                               "       qelmcat publicar CD_DIR SAIDA --chave PASTA/edicao.chave\n"
                                "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {
@@ -125,6 +129,10 @@ void run(const std::vector<std::string>& args) {
         infoCommand(args, std::cout);
     } else if (command == "diferencas") {
         differencesCommand(args, std::cout, std::cerr);
+    } else if (command == "chave") {
+        keyCommand(args);
+    } else if (command == "publicar") {
+        publishCommand(args);
     } else {
         throw UsageError("unknown command " + command);
     }
