@@ -9,7 +9,7 @@ namespace qelm::viewer {
 std::string moneyText(double value) {
     if (!std::isfinite(value))
         return com::Variant(value).toString();
-    return text::moneyText(value);
+    return qelm::text::moneyText(value);
 }
 
 std::string priceText(const com::Variant& value) {
