@@ -237,8 +237,8 @@ void benchmarkQueries(const fs::path& catalogue, int runs) {
 
 void benchmarkSuggestions(const fs::path& catalogue, int runs) {
     qelm::fulltext::Searcher searcher(catalogue);
-    const std::vector<std::string> typed = {"co",  "con",  "conc", "ja",  "tu",        "ve",      "im",
-                                            "ar",  "0804", "M03",  "01",  "impermeab", "janela a", "tubo de"};
+    const std::vector<std::string> typed = {"co", "con",  "conc", "ja", "tu",        "ve",       "im",
+                                            "ar", "0804", "M03",  "01", "impermeab", "janela a", "tubo de"};
     std::vector<double> times, cpu;
     std::size_t listed = 0;
     for (int r = 0; r < runs; ++r) {
@@ -249,9 +249,10 @@ void benchmarkSuggestions(const fs::path& catalogue, int runs) {
         cpu.push_back(threadMilliseconds() - cpuStart);
         times.push_back(secondsSince(start) * 1000);
     }
-    std::printf("suggestions, %d runs: wall p50 %7.3f p99 %7.3f ms | processor p50 %7.3f p99 %7.3f ms | %.1f listed%s\n",
-                runs, percentile(times, 0.5), percentile(times, 0.99), percentile(cpu, 0.5), percentile(cpu, 0.99),
-                static_cast<double>(listed) / runs, percentile(times, 0.99) < 5 ? "" : "  (wall p99 over the 5 ms goal)");
+    std::printf(
+        "suggestions, %d runs: wall p50 %7.3f p99 %7.3f ms | processor p50 %7.3f p99 %7.3f ms | %.1f listed%s\n", runs,
+        percentile(times, 0.5), percentile(times, 0.99), percentile(cpu, 0.5), percentile(cpu, 0.99),
+        static_cast<double>(listed) / runs, percentile(times, 0.99) < 5 ? "" : "  (wall p99 over the 5 ms goal)");
     std::printf("  per text (p99 ms):\n");
     for (const std::string& text : typed) {
         std::vector<double> each;

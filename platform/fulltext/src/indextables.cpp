@@ -12,9 +12,9 @@ std::string createTablesSql(const TableNames& names) {
     // column sizes (the rank reads none): the index stays within 1.3 times its size without them.
     return "CREATE VIRTUAL TABLE " + pages + " USING fts5(titulo, texto, " + tokenizer + ", prefix = '2 3 4');\n" +
            "INSERT INTO " + pages + " (" + pages + ", rank) VALUES ('rank', 'bm25(10.0, 1.0)');\n" +
-           "CREATE VIRTUAL TABLE " + titles + " USING fts5(titulo, " + tokenizer + ");\n" +
-           "CREATE VIRTUAL TABLE " + items + " USING fts5(codigo, descricao, unidade UNINDEXED, preco UNINDEXED, " +
-           "tipo UNINDEXED, " + tokenizer + ", prefix = '2', columnsize = 0);\n" + "CREATE TABLE " + forms +
+           "CREATE VIRTUAL TABLE " + titles + " USING fts5(titulo, " + tokenizer + ");\n" + "CREATE VIRTUAL TABLE " +
+           items + " USING fts5(codigo, descricao, unidade UNINDEXED, preco UNINDEXED, " + "tipo UNINDEXED, " +
+           tokenizer + ", prefix = '2', columnsize = 0);\n" + "CREATE TABLE " + forms +
            " (radical TEXT NOT NULL, forma TEXT NOT NULL, PRIMARY KEY (radical, forma)) WITHOUT ROWID;\n";
 }
 

@@ -16,7 +16,7 @@ struct Term {
     bool phrase = false; // given in double quotes
     bool closedPhrase = false;
     bool endsQuery = false;
-    bool excluded = false; // "-" before it
+    bool excluded = false;   // "-" before it
     bool orOperator = false; // a bare OR
 };
 

@@ -81,7 +81,8 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* contex
         if (kind == 'n' || frequency[p] == 0.0)
             continue;
         exactFound += kind == 'e' ? 1 : 0;
-        score += (kind == 's' ? kStemWeight : 1.0) * weights->idf[p] * frequency[p] * (kK1 + 1.0) / (frequency[p] + kK1);
+        score +=
+            (kind == 's' ? kStemWeight : 1.0) * weights->idf[p] * frequency[p] * (kK1 + 1.0) / (frequency[p] + kK1);
     }
     sqlite3_result_double(context, -(exactFound * kExactStep + score));
 }

@@ -43,8 +43,8 @@ LEFT JOIN subdiretorios s ON s.ID = a.ID_SUB
 LEFT JOIN diretorios d ON d.ID = s.ID_DIR
 WHERE a.ID = ?1)";
 
-const std::string kFormsSql = "SELECT forma FROM busca_formas WHERE radical = ?1 AND forma <> ?2 LIMIT " +
-                              std::to_string(kMaxForms);
+const std::string kFormsSql =
+    "SELECT forma FROM busca_formas WHERE radical = ?1 AND forma <> ?2 LIMIT " + std::to_string(kMaxForms);
 
 // Every matching row with what a scope looks at, and its rank.
 const std::string kRowsSql = std::string("SELECT rowid, tipo, codigo, ") + kRankFunction +
@@ -86,7 +86,6 @@ sqlite::Statement preparedStatement(sqlite::Connection& db, const std::string& t
     checkStep(db, db.prepare(text, statement, SQLITE_PREPARE_PERSISTENT));
     return statement;
 }
-
 
 Searcher::Searcher(const std::filesystem::path& catalogueFile) {
     if (m_db.open(catalogueFile, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
@@ -300,8 +299,8 @@ Results Searcher::search(std::string_view query, std::int64_t offset, int limit,
         wanted = [&](std::int64_t documentId) {
             return !excluded.contains(documentId) && (!scoped || inScope(documentId, options));
         };
-    const std::vector<Candidate> best = bestDocuments(m_db, statements.pages, match, inTitle, wanted,
-                                                      take == 0 ? 0 : skip + take, results.total);
+    const std::vector<Candidate> best =
+        bestDocuments(m_db, statements.pages, match, inTitle, wanted, take == 0 ? 0 : skip + take, results.total);
     for (std::size_t i = skip; i < best.size(); ++i) {
         Hit hit;
         hit.documentId = best[i].documentId;

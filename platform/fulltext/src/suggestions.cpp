@@ -65,8 +65,8 @@ std::vector<Suggestion> Searcher::suggest(std::string_view typed, int limit) con
         titles.bindInt64(2, kReadPerSource);
         int step;
         while ((step = titles.step()) == SQLITE_ROW)
-            add(documents, {Suggestion::Kind::Document, titles.columnText(2), titles.columnText(1),
-                            titles.columnInt64(0), {}});
+            add(documents,
+                {Suggestion::Kind::Document, titles.columnText(2), titles.columnText(1), titles.columnInt64(0), {}});
         checkStep(m_db, step);
     }
     if (statements.rowSuggestions) {
@@ -79,7 +79,7 @@ std::vector<Suggestion> Searcher::suggest(std::string_view typed, int limit) con
             const std::string rowCode = rows.columnText(0);
             const bool service = rows.columnTextView(2) == "S";
             Suggestion suggestion;
-            suggestion.kind = code ? Suggestion::Kind::Code
+            suggestion.kind = code      ? Suggestion::Kind::Code
                               : service ? Suggestion::Kind::Service
                                         : Suggestion::Kind::Material;
             suggestion.text = code ? rowCode + " - " + rows.columnText(1) : rows.columnText(1);

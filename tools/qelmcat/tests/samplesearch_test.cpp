@@ -20,8 +20,8 @@ using fulltext::Kind;
 using fulltext::LastWord;
 using fulltext::Results;
 using fulltext::RowHit;
-using fulltext::SearchOptions;
 using fulltext::Searcher;
+using fulltext::SearchOptions;
 using fulltext::Suggestion;
 
 constexpr int kAll = 10000;
@@ -223,8 +223,9 @@ TEST_F(SampleSearch, SuggestionsFromTheSecondCharacter) {
     EXPECT_GT(titles.at(0).documentId, 0);
 
     // Whatever is typed gives suggestions or none, never an error.
-    for (const std::string& typed : std::vector<std::string>{"\"", "-", "OR", "* *", "(a", "'; DROP TABLE arquivos; --", "M", "M0", "0", std::string(5000, 'x'),
-          std::string("a\0b", 3), "NEAR(a b)", "codigo:tubo", "\xff\xfe"})
+    for (const std::string& typed : std::vector<std::string>{
+             "\"", "-", "OR", "* *", "(a", "'; DROP TABLE arquivos; --", "M", "M0", "0", std::string(5000, 'x'),
+             std::string("a\0b", 3), "NEAR(a b)", "codigo:tubo", "\xff\xfe"})
         EXPECT_NO_THROW(searcher.suggest(typed)) << typed.substr(0, 20);
 }
 

@@ -75,10 +75,10 @@ Kind kindNamed(std::string_view name);
 struct Suggestion {
     enum class Kind { Code, Service, Document, Material };
     Kind kind = Kind::Document;
-    std::string text;        // what the list shows: a title, a description, or "CODE - description"
-    std::string code;        // the document's, service's or material's code
+    std::string text;            // what the list shows: a title, a description, or "CODE - description"
+    std::string code;            // the document's, service's or material's code
     std::int64_t documentId = 0; // Document: arquivos.ID
-    std::string pageLink;    // Code, Service, Material: as RowHit::pageLink
+    std::string pageLink;        // Code, Service, Material: as RowHit::pageLink
 };
 
 // "Como buscar": how to write a query, as an HTML fragment (UTF-8, no page around it) and as
