@@ -27,6 +27,9 @@ inline constexpr std::string_view kFormsTable = "busca_formas";
 // busca_itens.tipo
 inline constexpr std::string_view kServiceRow = "S";
 inline constexpr std::string_view kMaterialRow = "M";
+// busca_itens.rowid: the price rows from 1, the materials rows from here, each in code order, so
+// that a search tells a row's kind without reading it.
+inline constexpr std::int64_t kFirstMaterialRow = std::int64_t{1} << 40;
 
 inline constexpr int kPageBits = 20;
 inline constexpr int kMaxPages = (1 << kPageBits) - 1;

@@ -163,18 +163,20 @@ void IndexWriter::commitBatch() {
 // A catalogue without one of the tables (made only for its documents) has none of its rows.
 void IndexWriter::addTableRows() {
     const std::string items(kNewItems);
-    auto add = [&](const std::string& table, const std::string& description, std::string_view kind) {
+    auto add = [&](const std::string& table, const std::string& description, std::string_view kind,
+                   std::int64_t firstRow) {
         sqlite::Statement exists;
         if (m_db.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?", exists) != SQLITE_OK)
             throw sqlite::Error(m_db.errorText());
         check(exists.bindText(1, table));
         if (exists.step() != SQLITE_ROW)
             return;
-        execute("INSERT INTO " + items + " (codigo, descricao, unidade, preco, tipo) SELECT codigo, " + description +
+        execute("INSERT INTO " + items + " (rowid, codigo, descricao, unidade, preco, tipo) SELECT " +
+                std::to_string(firstRow - 1) + " + row_number() OVER (ORDER BY codigo), codigo, " + description +
                 ", unidade, preco, '" + std::string(kind) + "' FROM " + table + " ORDER BY codigo");
     };
-    add("tabela_precos", "servicos", kServiceRow);
-    add("tabela_materiais", "material", kMaterialRow);
+    add("tabela_precos", "servicos", kServiceRow, 1);
+    add("tabela_materiais", "material", kMaterialRow, kFirstMaterialRow);
 }
 
 // The words of the new index with their stems.

@@ -2,7 +2,6 @@
 
 #include "indextables.h"
 #include "querytranslation.h"
-#include "rankfunction.h"
 #include "searcherstatements.h"
 #include "snippetparts.h"
 
@@ -10,48 +9,26 @@
 #include <text/money.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace qelm::fulltext {
 
 namespace {
 
-// A matching row, better first: more of the words as typed, then the lower rank, then the
-// lower number.
-struct RowCandidate {
-    double rank = 0;
-    std::int64_t rowId = 0;
+// The rowids a scope takes, first and last; none (first > last) for a kind without rows.
+struct RowRange {
+    std::int64_t first = 1;
+    std::int64_t last = std::numeric_limits<std::int64_t>::max();
 };
 
-bool betterRow(const RowCandidate& a, const RowCandidate& b) {
-    if (exactSteps(a.rank) != exactSteps(b.rank))
-        return exactSteps(a.rank) > exactSteps(b.rank);
-    if (a.rank != b.rank)
-        return a.rank < b.rank;
-    return a.rowId < b.rowId;
-}
-
-// Whether the scope takes a row of this kind and code: services belong to the group of their
-// code's first two characters; materials to no group.
-bool rowInScope(std::string_view kind, std::string_view code, const SearchOptions& options) {
-    const bool service = kind == kServiceRow;
-    switch (options.kind) {
-    case Kind::All:
-        break;
-    case Kind::Prices:
-        if (!service)
-            return false;
-        break;
-    case Kind::Materials:
-        if (service)
-            return false;
-        break;
-    default:
-        return false;
+std::string codePrefixExpression(std::string_view groupCode) {
+    std::string quoted = "codigo : \"";
+    for (char c : groupCode) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
     }
-    if (options.groupCode.empty())
-        return true;
-    return service && code.size() >= options.groupCode.size() &&
-           text::equalsIgnoringAsciiCase(code.substr(0, options.groupCode.size()), options.groupCode);
+    return quoted + "\" *";
 }
 
 } // namespace
@@ -94,36 +71,62 @@ std::string materialPageLink(std::string_view code) {
     return page(7, 3);
 }
 
-std::vector<RowHit> Searcher::rowHits(const MatchQuery& query, const SearchOptions& options, std::int64_t offset,
-                                      int limit, std::int64_t& total) const {
+std::vector<RowHit> Searcher::rowHits(const MatchQuery& query, const std::string& asTyped, const SearchOptions& options,
+                                      std::int64_t offset, int limit, std::int64_t& total) const {
     Statements& statements = *m_statements;
     const bool documentsOnly =
         options.kind == Kind::Specifications || options.kind == Kind::Drawings || options.kind == Kind::Manuals;
     if (!statements.rows || documentsOnly)
         return {};
-    std::vector<RowCandidate> candidates;
-    {
+    RowRange range;
+    if (options.kind == Kind::Prices || !options.groupCode.empty())
+        range.last = kFirstMaterialRow - 1;
+    if (options.kind == Kind::Materials) {
+        if (!options.groupCode.empty())
+            return {}; // materials belong to no group
+        range.first = kFirstMaterialRow;
+    }
+    if (!options.groupCode.empty()) {
+        sqlite::Statement& group = *statements.groupRows;
+        sqlite::StatementRun run(&group);
+        group.bindText(1, codePrefixExpression(options.groupCode));
+        group.bindInt64(2, kFirstMaterialRow);
+        checkStep(m_db, group.step());
+        if (group.isNull(0))
+            return {};
+        range = {group.columnInt64(0), group.columnInt64(1)};
+    }
+    // Ranked by the words as typed first, then by code: a row's description is too short for bm25
+    // to tell much, and reading each row's rank costs more than finding it.
+    auto matching = [&](const std::string& expression) {
+        std::vector<std::int64_t> rowIds;
         sqlite::Statement& rows = *statements.rows;
         sqlite::StatementRun run(&rows);
-        rows.bindText(1, query.withExclusions());
-        rows.bindText(2, query.phraseKinds);
+        rows.bindText(1, expression);
+        rows.bindInt64(2, range.first);
+        rows.bindInt64(3, range.last);
         int code;
         while ((code = rows.step()) == SQLITE_ROW)
-            if (rowInScope(rows.columnTextView(1), rows.columnTextView(2), options))
-                candidates.push_back({rows.columnDouble(3), rows.columnInt64(0)});
+            rowIds.push_back(rows.columnInt64(0));
         checkStep(m_db, code);
+        return rowIds;
+    };
+    std::vector<std::int64_t> ordered = matching(asTyped.empty() ? query.withExclusions() : asTyped);
+    if (!asTyped.empty()) {
+        const std::size_t exact = ordered.size();
+        for (std::int64_t rowId : matching(query.withExclusions()))
+            if (!std::binary_search(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(exact), rowId))
+                ordered.push_back(rowId);
     }
-    total = static_cast<std::int64_t>(candidates.size());
-    const std::size_t skip = std::min(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), candidates.size());
-    const std::size_t end = std::min(candidates.size(), skip + static_cast<std::size_t>(std::max(limit, 0)));
-    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(end), candidates.end(),
-                      betterRow);
+    total = static_cast<std::int64_t>(ordered.size());
+    const std::size_t skip = std::min(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), ordered.size());
+    const std::size_t end = std::min(ordered.size(), skip + static_cast<std::size_t>(std::max(limit, 0)));
     std::vector<RowHit> hits;
     for (std::size_t i = skip; i < end; ++i) {
         sqlite::Statement& detail = *statements.rowDetail;
         sqlite::StatementRun run(&detail);
         detail.bindText(1, query.withExclusions());
-        detail.bindInt64(2, candidates[i].rowId);
+        detail.bindInt64(2, ordered[i]);
         const int code = detail.step();
         checkStep(m_db, code);
         if (code != SQLITE_ROW)

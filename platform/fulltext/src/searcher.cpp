@@ -46,9 +46,12 @@ WHERE a.ID = ?1)";
 const std::string kFormsSql =
     "SELECT forma FROM busca_formas WHERE radical = ?1 AND forma <> ?2 LIMIT " + std::to_string(kMaxForms);
 
-// Every matching row with what a scope looks at, and its rank.
-const std::string kRowsSql = std::string("SELECT rowid, tipo, codigo, ") + kRankFunction +
-                             "(busca_itens, ?2) FROM busca_itens WHERE busca_itens MATCH ?1";
+// The matching rows between two rowids, in code order.
+const std::string kRowsSql =
+    "SELECT rowid FROM busca_itens WHERE busca_itens MATCH ?1 AND rowid BETWEEN ?2 AND ?3 ORDER BY rowid";
+// The first and last price row of a group: the rows are in code order, so a group's rows come together.
+const std::string kGroupRowsSql =
+    "SELECT min(rowid), max(rowid) FROM busca_itens WHERE busca_itens MATCH ?1 AND rowid < ?2";
 const std::string kRowDetailSql = "SELECT codigo, descricao, unidade, preco, tipo, snippet(busca_itens, 1, char(1), "
                                   "char(2), '…', 32) FROM busca_itens WHERE busca_itens MATCH ?1 AND rowid = ?2";
 // A range of codes rather than substr(): the catalogue's index on codigo finds them.
@@ -104,6 +107,7 @@ Searcher::Searcher(const std::filesystem::path& catalogueFile) {
         preparedStatement(m_db, kMatchingPagesSql),
         preparedIf(m_db, hasTable(m_db, kFormsTable), kFormsSql),
         preparedIf(m_db, rows, kRowsSql),
+        preparedIf(m_db, rows, kGroupRowsSql),
         preparedIf(m_db, rows, kRowDetailSql),
         preparedStatement(m_db, kSubgroupSql),
         preparedStatement(m_db, kTitleSuggestionsSql),
@@ -288,7 +292,11 @@ Results Searcher::search(std::string_view query, std::int64_t offset, int limit,
     Statements& statements = *m_statements;
     const std::size_t skip = static_cast<std::size_t>(std::max<std::int64_t>(offset, 0));
     const std::size_t take = static_cast<std::size_t>(std::max(limit, 0));
-    results.rows = rowHits(match, options, static_cast<std::int64_t>(skip), limit, results.rowTotal);
+    // The rows with the words as typed come before those with other forms only.
+    const std::string asTyped = match.phraseKinds.find(kStemPhrase) == std::string::npos
+                                    ? std::string()
+                                    : toMatchQuery(query, options.lastWord).withExclusions();
+    results.rows = rowHits(match, asTyped, options, static_cast<std::int64_t>(skip), limit, results.rowTotal);
     if (options.kind == Kind::Materials)
         return results;
     const std::vector<std::int64_t> inTitle = titleMatches(m_db, statements.titles, match.expression);

@@ -26,6 +26,7 @@ struct Searcher::Statements {
     sqlite::Statement matchingPages;        // rowids only
     std::optional<sqlite::Statement> forms; // null: an index made without the stems
     std::optional<sqlite::Statement> rows;  // null: an index made without the price and materials rows
+    std::optional<sqlite::Statement> groupRows;
     std::optional<sqlite::Statement> rowDetail;
     sqlite::Statement subgroup;
     sqlite::Statement titleSuggestions;

@@ -100,6 +100,7 @@ TEST_F(SampleSearch, PriceAndMaterialsRowsAreHitsOfTheirOwn) {
     EXPECT_EQ(window->unit, "un");
     EXPECT_EQ(window->price, "480,08");
     EXPECT_EQ(window->pageLink, "*080400") << "the subgroup's price table";
+    EXPECT_EQ(windows.rows.at(0).code, "080400") << "the row with the words as typed (Janelas) first";
 
     const Results bars = search("vergalhao");
     const RowHit* bar = nullptr;

@@ -107,8 +107,9 @@ public:
 private:
     struct Statements;
     std::vector<std::string> formsOf(std::string_view word) const;
-    std::vector<RowHit> rowHits(const struct MatchQuery& query, const SearchOptions& options, std::int64_t offset,
-                                int limit, std::int64_t& total) const;
+    std::vector<RowHit> rowHits(const struct MatchQuery& query, const std::string& asTyped,
+                                const SearchOptions& options, std::int64_t offset, int limit,
+                                std::int64_t& total) const;
     bool inScope(std::int64_t documentId, const SearchOptions& options) const;
     std::string subgroupOf(std::string_view serviceCode) const; // "" when no subgroup has its prefix
 
