@@ -103,6 +103,7 @@
         select(view.node);
         if (framePath() !== view.page) {
             awaiting = true;
+            frame.parentElement.setAttribute('aria-busy', 'true');
             frame.contentWindow.location.replace(view.page);
         }
         updateCommands();
@@ -140,7 +141,14 @@
     }
 
     function visibleItems() {
+        // Entries of a closed folder keep their boxes (the folder's content is hidden, not removed).
         return treeItems().filter(function (item) {
+            var folder = item.parentElement.closest('details');
+            for (; folder; folder = folder.parentElement.closest('details')) {
+                if (!folder.open && folder.querySelector(':scope > summary') !== item) {
+                    return false;
+                }
+            }
             return item.getClientRects().length > 0;
         });
     }
@@ -167,7 +175,7 @@
     function revealAncestors(item) {
         for (var folder = item.parentElement.closest('details'); folder; folder = folder.parentElement.closest('details')) {
             if (folder.querySelector(':scope > summary') !== item) {
-                folder.open = true;
+                setOpen(folder, true);
             }
         }
     }
@@ -223,6 +231,15 @@
         });
     }
 
+    // A folder opened or closed; its state is told at once (the toggle event comes later).
+    function setOpen(folder, open) {
+        folder.open = open;
+        var summary = folder.querySelector(':scope > summary');
+        if (summary) {
+            summary.setAttribute('aria-expanded', open ? 'true' : 'false');
+        }
+    }
+
     function folderOf(item) {
         return item.tagName === 'SUMMARY' ? item.parentElement : null;
     }
@@ -236,7 +253,7 @@
         var folder = folderOf(item);
         var href = item.dataset.href || (item.tagName === 'A' ? item.getAttribute('href') : '');
         if (folder) {
-            folder.open = !folder.open;
+            setOpen(folder, !folder.open);
         }
         if (href && !/^#|^javascript:/.test(href) && item.getAttribute('target') !== '_top') {
             go(href, pageKey(href));
@@ -275,14 +292,14 @@
             break;
         case 'ArrowRight':
             if (folder && !folder.open) {
-                folder.open = true;
+                setOpen(folder, true);
             } else if (folder) {
                 moveTo(folder.querySelector(':scope > ul [role="treeitem"]'));
             }
             break;
         case 'ArrowLeft':
             if (folder && folder.open) {
-                folder.open = false;
+                setOpen(folder, false);
             } else {
                 moveTo(parentItem(item));
             }
@@ -306,7 +323,7 @@
         }
         var folder = folderOf(item);
         if (folder) {
-            folder.open = true;
+            setOpen(folder, true);
         }
         revealAncestors(item);
         openMenu(true);
@@ -513,6 +530,7 @@
             }
         }
         awaiting = false;
+        frame.parentElement.setAttribute('aria-busy', 'false');
         document.title = page && page.title ? catalogTitle + ' – ' + page.title : catalogTitle;
         if (page) {
             nameFields(page);

@@ -97,14 +97,15 @@ export function frameOf(page) {
     return page.frame({name: 'pagina'});
 }
 
-// The frame's page once it is loaded; its text.
+// The frame's page once the view asked for is loaded (the script marks the frame busy until then); its text.
 export async function frameText(page) {
-    await page.waitForFunction(() => {
+    const text = await page.waitForFunction(() => {
         const frame = document.querySelector('iframe.pagina');
         const doc = frame && frame.contentDocument;
-        return doc && doc.readyState === 'complete' && doc.body;
+        const ready = frame.parentElement.getAttribute('aria-busy') !== 'true' && doc && doc.readyState === 'complete';
+        return ready && doc.body ? doc.body.innerText : false;
     });
-    return page.evaluate(() => document.querySelector('iframe.pagina').contentDocument.body.innerText);
+    return text.jsonValue();
 }
 
 export async function selectedKey(page) {
