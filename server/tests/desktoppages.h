@@ -28,9 +28,9 @@ inline std::string asServed(const std::string& page, const std::string& systemPa
 // tag, the viewport line after <head> and the link to its style sheet before </head>. A missing
 // addition leaves a mark, so the page never equals the viewer's.
 inline std::string withoutServerAdditions(std::string page) {
-    for (const std::string addition : {" lang=\"pt-BR\"",
-                                       "\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                                       "<link rel=\"stylesheet\" href=\"/_qelm/paginas.css\">\n"}) {
+    for (const std::string addition :
+         {" lang=\"pt-BR\"", "\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+          "<link rel=\"stylesheet\" href=\"/_qelm/paginas.css\">\n"}) {
         const std::size_t at = page.find(addition);
         if (at == std::string::npos)
             return "(missing: " + addition + ") " + page;
