@@ -1,6 +1,7 @@
 #include <server/catalogserver.h>
 #include <server/embeddedassets.h>
 #include <server/gzip.h>
+#include <server/pagedress.h>
 #include <server/requesttarget.h>
 #include <server/route.h>
 
@@ -201,7 +202,7 @@ unsigned defaultThreads() {
 Reply catalogReply(CatalogAnswer answer, const RequestHeaders& request) {
     switch (answer.kind) {
     case CatalogAnswer::Kind::Page:
-        return generatedPageReply(std::move(answer.page), request);
+        return generatedPageReply(dressedForBrowser(std::move(answer.page)), request);
     case CatalogAnswer::Kind::Document:
         return redirectReply(percentEncodePath(answer.address));
     case CatalogAnswer::Kind::Nothing:
