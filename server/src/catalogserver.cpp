@@ -1,3 +1,5 @@
+#include <server/apirequest.h>
+#include <server/catalogapi.h>
 #include <server/catalogserver.h>
 #include <server/embeddedassets.h>
 #include <server/gzip.h>
@@ -233,8 +235,10 @@ CatalogServer::CatalogServer(const ServerOptions& options)
     // The tree is built once: the catalogue does not change while it is served.
     CatalogWorker reader(m_catalogFile);
     m_tree = std::make_unique<TreeIndex>(reader.treeMenu());
+    const std::string homeTitle = homePageTitle(readFile(m_cd.path() / "index.html"));
+    m_identity = reader.identity(homeTitle);
     m_shell =
-        std::make_unique<ShellPage>(*m_tree, homePageTitle(readFile(m_cd.path() / "index.html")),
+        std::make_unique<ShellPage>(*m_tree, homeTitle,
                                     reader.fullTextAvailable() ? FullTextField::Available : FullTextField::Unavailable);
     m_shellPage = m_shell->render();
     m_shellPageGzip = gzipCompress(m_shellPage);
@@ -431,6 +435,10 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
 }
 
 bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
+    if (isApiTarget(exchange.target))
+        return answerApi(exchange, connection, reply);
+    if (targetPath(exchange.target) == kHealthPath)
+        return answerHealth(connection, reply);
     // The words of a search are a value: whatever they hold, the reader gets a page.
     const bool fullText = isFullTextTarget(exchange.target);
     if (exchange.nulInTarget && !fullText) {
@@ -536,6 +544,51 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         return true;
     }
     reply = errorReply(404);
+    return true;
+}
+
+bool CatalogServer::answerApi(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
+    const RequestHeaders request = requestHeaders(connection);
+    auto json = [request, cors = m_options.cors](ApiAnswer answer) {
+        Reply made = jsonReply(answer.status, std::move(answer.json), request, cors);
+        if (answer.status == 503)
+            made.headers.emplace_back("Retry-After", "2");
+        return made;
+    };
+    ApiRequest parsed = parseApiRequest(exchange.target);
+    if (exchange.nulInTarget)
+        parsed.error = "endereço com byte NUL";
+    if (!parsed.error.empty()) {
+        reply = json(apiError(exchange.target.size() > kMaxTargetLength ? 414 : 400, parsed.error));
+        return true;
+    }
+    const std::string kind = parsed.path.empty() ? std::string() : parsed.path[0];
+    if (kind == "catalogo" && parsed.path.size() == 1) {
+        reply = json({200, m_identity});
+        return true;
+    }
+    if (kind == "arvore" && parsed.path.size() <= 2) {
+        reply = json(treeChildren(*m_tree, parsed.path.size() == 2 ? parsed.path[1] : std::string(), parsed));
+        return true;
+    }
+    // Words to look for read a whole table or the index of the documents: the search lane.
+    const Effort effort = kind == "busca" || parsed.param("q") ? Effort::Search : Effort::Light;
+    return make(exchange, connection, effort,
+                [json, parsed = std::move(parsed)](CatalogWorker* worker) {
+                    return json(worker ? worker->api(parsed)
+                                       : apiError(503, "o catálogo não pode ser lido agora; tente de novo"));
+                },
+                reply);
+}
+
+bool CatalogServer::answerHealth(MHD_Connection* connection, Reply& reply) {
+    const RequestHeaders request = requestHeaders(connection);
+    if (!ownWorker()) {
+        reply = jsonReply(503, apiError(503, "o catálogo não pode ser aberto").json, request);
+        reply.headers.emplace_back("Retry-After", "2");
+        return true;
+    }
+    reply = jsonReply(200, m_identity, request);
     return true;
 }
 

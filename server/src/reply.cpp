@@ -92,6 +92,21 @@ Reply generatedPageReply(std::string pageBytes, const RequestHeaders& request) {
     return reply;
 }
 
+Reply jsonReply(int status, std::string json, const RequestHeaders& request, const std::string& corsOrigin) {
+    Reply reply;
+    reply.status = status;
+    reply.headers.emplace_back(kContentType, "application/json; charset=utf-8");
+    reply.headers.emplace_back("Cache-Control", "no-cache");
+    if (!corsOrigin.empty())
+        reply.headers.emplace_back("Access-Control-Allow-Origin", corsOrigin);
+    // Small answers go as they are: compressing them costs more than it saves.
+    if (json.size() < 1024)
+        reply.body = std::move(json);
+    else
+        setBody(reply, std::move(json), request);
+    return reply;
+}
+
 Reply ownPageReply(std::string html, const RequestHeaders& request, std::string_view gzipped) {
     Reply reply;
     reply.headers.emplace_back(kContentType, "text/html; charset=utf-8");

@@ -77,6 +77,9 @@ private:
     Reply fromCatalog(CatalogAnswer answer, const RequestHeaders& request);
     // Answers at once; false when the request went to the page threads.
     bool decide(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    // The JSON interface ("/api/v1/...") and the health address ("/saude"): their errors in JSON too.
+    bool answerApi(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    bool answerHealth(MHD_Connection* connection, Reply& reply);
     // Makes the answer at once (true, in reply) when it is light, or has a page thread make it.
     bool make(Exchange& exchange, MHD_Connection* connection, Effort effort,
               std::function<Reply(CatalogWorker*)> produce, Reply& reply);
@@ -98,6 +101,7 @@ private:
     CdFolder m_cd;
     std::filesystem::path m_catalogFile;
     std::unique_ptr<TreeIndex> m_tree;
+    std::string m_identity; // the catalogue's identity in JSON, read once
     std::unique_ptr<ShellPage> m_shell;
     std::string m_shellPage; // "/" with nothing open, built once
     std::string m_shellPageGzip;
