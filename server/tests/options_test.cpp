@@ -41,6 +41,8 @@ TEST(ParseOptions, TakesTheDefaultsAndEveryOption) {
     EXPECT_EQ(ipv6.hostPort(9000), "[::1]:9000");
 
     EXPECT_EQ(parseOptions({"--listen", "localhost:81", "cd"}).address, "127.0.0.1");
+    EXPECT_TRUE(defaults.cors.empty());
+    EXPECT_EQ(parseOptions({"--cors", "https://intranet.example:8443", "cd"}).cors, "https://intranet.example:8443");
 }
 
 TEST(ParseOptions, RefusesWhatItCannotUse) {
@@ -58,6 +60,12 @@ TEST(ParseOptions, RefusesWhatItCannotUse) {
         {"--per-ip", "many", "cd"},
         {"--log", "", "cd"},
         {"--verbose", "cd"}, // unknown option
+        // One origin only: no wildcard, no list, no path, no other scheme.
+        {"--cors", "*", "cd"},
+        {"--cors", "https://a.example,https://b.example", "cd"},
+        {"--cors", "https://a.example/api", "cd"},
+        {"--cors", "ftp://a.example", "cd"},
+        {"--cors", "https://a.example\r\nX: y", "cd"},
     };
     for (const auto& args : bad)
         EXPECT_THROW(parseOptions(args), UsageError) << (args.empty() ? std::string("(none)") : args[0]);

@@ -1,0 +1,159 @@
+// qelmserve's JSON interface and health address over HTTP on loopback, against
+// the assembled sample CD: the answers a budget tool reads, hits that lead to
+// the documents, tree nodes that lead to their pages, cross-origin reading only
+// for the origin named, and every parameter fuzzed with hostile values:
+// a JSON error or a list, never a 5xx, and the server still answering.
+
+#include "httpclient.h"
+#include "serverprocess.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qelm::server::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class QelmserveApiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(fs::exists(fs::path(QELM_CD_DIR) / "dbqelmcd.swd")) << "build the cd target first";
+        std::string pattern = (fs::temp_directory_path() / "qelmserve-api-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        s_base = pattern;
+        s_server = std::make_unique<ServerProcess>(
+            QELMSERVE_PATH,
+            std::vector<std::string>{"--listen", "127.0.0.1:0", "--threads", "4", "--per-ip", "64", QELM_CD_DIR},
+            (s_base / "server.err").string());
+        ASSERT_NE(s_server->port(), 0) << s_server->errors();
+        s_port = s_server->port();
+    }
+    static void TearDownTestSuite() {
+        if (s_server)
+            EXPECT_EQ(s_server->stop(), 0);
+        s_server.reset();
+        fs::remove_all(s_base);
+    }
+
+    static Json json(const Answer& answer) {
+        EXPECT_EQ(answer.header("content-type"), "application/json; charset=utf-8");
+        Json body = Json::parse(answer.body, nullptr, false);
+        EXPECT_FALSE(body.is_discarded()) << answer.body.substr(0, 200);
+        return body;
+    }
+
+    static fs::path s_base;
+    static std::unique_ptr<ServerProcess> s_server;
+    static std::uint16_t s_port;
+};
+
+fs::path QelmserveApiTest::s_base;
+std::unique_ptr<ServerProcess> QelmserveApiTest::s_server;
+std::uint16_t QelmserveApiTest::s_port = 0;
+
+TEST_F(QelmserveApiTest, CatalogueHealthAndPrices) {
+    const Answer catalogue = get(s_port, "/api/v1/catalogo");
+    ASSERT_EQ(catalogue.status, 200);
+    const Json identity = json(catalogue);
+    EXPECT_EQ(identity["contagens"]["servicos"], 1104);
+    EXPECT_EQ(identity["contagens"]["materiais"], 1265);
+    EXPECT_EQ(identity["edicao_descricao"], "edição não informada");
+    const Answer health = get(s_port, "/saude");
+    EXPECT_EQ(health.status, 200);
+    EXPECT_EQ(json(health), identity);
+
+    const Json service = json(get(s_port, "/api/v1/servicos/010101"));
+    EXPECT_DOUBLE_EQ(service["preco"].get<double>(), 173.40);
+    EXPECT_EQ(service["subgrupo"]["codigo"], "010100");
+    // A list past the small size is compressed for a client that takes gzip.
+    const Answer list = get(s_port, "/api/v1/servicos?codigo=01&limite=500", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(list.status, 200);
+    EXPECT_EQ(list.header("content-encoding"), "gzip");
+    const Answer unknown = get(s_port, "/api/v1/servicos/999999");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_TRUE(json(unknown)["erro"].is_string());
+    EXPECT_EQ(json(get(s_port, "/api/v1/nada")).count("erro"), 1u);
+    EXPECT_EQ(request(s_port, "POST", "/api/v1/catalogo").status, 405);
+}
+
+TEST_F(QelmserveApiTest, HitsAndTreeNodesLeadToTheirPages) {
+    const Json hits = json(get(s_port, "/api/v1/busca?q=concreto&limite=5"));
+    ASSERT_GT(hits["total"].get<int>(), 5);
+    ASSERT_EQ(hits["itens"].size(), 5u);
+    for (const Json& hit : hits["itens"]) {
+        const std::string address = hit["endereco"];
+        EXPECT_EQ(get(s_port, address.substr(0, address.find('#'))).status, 200) << address;
+        const std::u32string snippet = [&] {
+            std::u32string out;
+            const std::string text = hit["trecho"];
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                    out += static_cast<char32_t>(i);
+            return out;
+        }();
+        ASSERT_FALSE(hit["marcas"].empty()) << hit;
+        for (const Json& mark : hit["marcas"]) {
+            EXPECT_LT(mark["inicio"].get<std::size_t>(), mark["fim"].get<std::size_t>());
+            EXPECT_LE(mark["fim"].get<std::size_t>(), snippet.size());
+        }
+    }
+
+    const Json roots = json(get(s_port, "/api/v1/arvore"));
+    ASSERT_GT(roots["total"].get<int>(), 0);
+    const std::string firstKey = roots["itens"][0]["chave"];
+    const Json children = json(get(s_port, "/api/v1/arvore/" + firstKey + "?limite=500"));
+    EXPECT_EQ(children["total"], roots["itens"][0]["filhos"]);
+    for (const Json& child : children["itens"]) {
+        const int status = get(s_port, child["endereco"].get<std::string>()).status;
+        EXPECT_TRUE(status == 200 || status == 302) << child;
+    }
+    EXPECT_EQ(get(s_port, "/api/v1/arvore/nao-existe").status, 404);
+}
+
+TEST_F(QelmserveApiTest, CrossOriginOnlyForTheOriginNamed) {
+    EXPECT_EQ(get(s_port, "/api/v1/catalogo", "Origin: https://outro.example\r\n").header("access-control-allow-origin"),
+              "");
+    ServerProcess withCors(QELMSERVE_PATH,
+                           {"--listen", "127.0.0.1:0", "--cors", "https://intranet.example", QELM_CD_DIR},
+                           (s_base / "cors.err").string());
+    ASSERT_NE(withCors.port(), 0) << withCors.errors();
+    EXPECT_EQ(get(withCors.port(), "/api/v1/servicos/010101").header("access-control-allow-origin"),
+              "https://intranet.example");
+    EXPECT_EQ(get(withCors.port(), "/index.html").header("access-control-allow-origin"), "");
+    EXPECT_EQ(withCors.stop(), 0);
+}
+
+TEST_F(QelmserveApiTest, EveryParameterFuzzedNeverFails) {
+    const std::string values[] = {"%00", "a%00b", "%FF%FE", "%C3%28", "%zz%4", "100%", std::string(10000, 'x'),
+                                  "%27%3B+DROP+TABLE+tabela_precos%3B--", "a+OR+(b", "NEAR(a+b)+%5Ec%3Ad", "*", "%22",
+                                  "-1", "0", "99999999999999999999", "2147483648", "1e9", "", "%2F..%2F..%2Fdbqelmcd.swd"};
+    std::vector<std::string> targets;
+    for (const char* path : {"/api/v1/servicos", "/api/v1/materiais", "/api/v1/busca", "/api/v1/arvore"})
+        for (const char* name : {"q", "subgrupo", "codigo", "pai", "pagina", "limite"})
+            for (const std::string& value : values)
+                targets.push_back(std::string(path) + "?q=concreto&" + name + "=" + value);
+    for (const char* path : {"/api/v1/servicos/", "/api/v1/materiais/", "/api/v1/arvore/"})
+        for (const std::string& value : values)
+            targets.push_back(path + value);
+    targets.push_back(std::string("/api/v1/busca?q=a\0b", 19));
+    for (const std::string& target : targets) {
+        const Answer answer = get(s_port, target);
+        ASSERT_FALSE(answer.closed) << target.substr(0, 80);
+        EXPECT_LT(answer.status, 500) << target.substr(0, 80);
+        EXPECT_GE(answer.status, 200) << target.substr(0, 80);
+        EXPECT_FALSE(Json::parse(answer.body, nullptr, false).is_discarded()) << target.substr(0, 80);
+    }
+    EXPECT_EQ(get(s_port, "/api/v1/servicos/010101").status, 200);
+    EXPECT_EQ(get(s_port, "/saude").status, 200);
+}
+
+} // namespace
+} // namespace qelm::server::test
