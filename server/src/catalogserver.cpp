@@ -5,6 +5,7 @@
 #include <server/gzip.h>
 #include <server/requesttarget.h>
 #include <server/route.h>
+#include <server/utf8address.h>
 
 #include <viewer/catalog.h>
 
@@ -501,7 +502,8 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
                     reply);
     }
     case Route::Kind::Address: {
-        std::string target = exchange.target;
+        // An address in UTF-8 reads as the pages' own forms would have sent it.
+        std::string target = withFormEscapes(exchange.target);
         return make(exchange, connection, route.effort, withCatalog([this, target, request](CatalogWorker& worker) {
                         return fromCatalog(worker.navigate(target), request);
                     }),

@@ -131,6 +131,23 @@ TEST_F(QelmserveApiTest, CrossOriginOnlyForTheOriginNamed) {
     EXPECT_EQ(withCors.stop(), 0);
 }
 
+// A search address typed or pasted in UTF-8 finds what the page's form, which sends Latin-1, finds.
+TEST_F(QelmserveApiTest, Utf8SearchAddressesReadAsTheFormsOnes) {
+    const std::pair<std::string, std::string> pairs[] = {
+        {"/sm.html?desc_servico=Instala%C3%A7%C3%A3o&botao_buscar2=buscar",
+         "/sm.html?desc_servico=Instala%E7%E3o&botao_buscar2=buscar"},
+        {"/tm.html?busca_codigo=&busca_desc=cer%C3%A2mico&selecao=grupo&Submit=buscar",
+         "/tm.html?busca_codigo=&busca_desc=cer%E2mico&selecao=grupo&Submit=buscar"},
+    };
+    for (const auto& [utf8, latin1] : pairs) {
+        const Answer typed = get(s_port, utf8);
+        const Answer form = get(s_port, latin1);
+        ASSERT_EQ(typed.status, 200) << utf8;
+        EXPECT_EQ(typed.body, form.body) << utf8;
+    }
+    EXPECT_NE(get(s_port, pairs[0].first).body.find("Instala\xE7\xE3o do Canteiro"), std::string::npos);
+}
+
 TEST_F(QelmserveApiTest, EveryParameterFuzzedNeverFails) {
     const std::string values[] = {"%00", "a%00b", "%FF%FE", "%C3%28", "%zz%4", "100%", std::string(10000, 'x'),
                                   "%27%3B+DROP+TABLE+tabela_precos%3B--", "a+OR+(b", "NEAR(a+b)+%5Ec%3Ad", "*", "%22",
