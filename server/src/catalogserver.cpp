@@ -4,6 +4,7 @@
 #include <server/embeddedassets.h>
 #include <server/gzip.h>
 #include <server/requesttarget.h>
+#include <server/readercontent.h>
 #include <server/route.h>
 #include <server/utf8address.h>
 
@@ -530,7 +531,9 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         OpenedFile file;
         switch (m_cd.open(route.argument, file)) {
         case FileLookup::Found:
-            reply = cdFileReply(std::move(file), route.argument, request);
+            // The catalogue, the programs and the installer stay on the CD: as if they were not there.
+            reply = isReaderContent(route.argument, file.fd()) ? cdFileReply(std::move(file), route.argument, request)
+                                                               : errorReply(404);
             break;
         case FileLookup::NotFound:
             reply = errorReply(404);

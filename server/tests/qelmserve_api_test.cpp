@@ -131,6 +131,27 @@ TEST_F(QelmserveApiTest, CrossOriginOnlyForTheOriginNamed) {
     EXPECT_EQ(withCors.stop(), 0);
 }
 
+// The CD's programs, libraries, catalogue and installer are not handed out; its pages, pictures,
+// movies, documents and style sheet are, and the server answers for the icon and the crawlers.
+TEST_F(QelmserveApiTest, OnlyReaderContentIsServed) {
+    for (const char* withheld : {"/dbqelmcd.swd", "/setup", "/qelmview", "/halvik.so", "/rgsvr.swd", "/utils/ar500ptb",
+                                 "/Utils/ar500ptb"})
+        EXPECT_EQ(get(s_port, withheld).status, 404) << withheld;
+    const std::pair<const char*, const char*> served[] = {
+        {"/index.html", "text/html; charset=iso-8859-1"},  {"/includes/estilos.css", "text/css"},
+        {"/imagens/lupa.gif", "image/gif"},                {"/orvetvb.swf", "text/html; charset=utf-8"},
+        {"/arvore/01/010100/et010101.pdf", "application/pdf"}, {"/favicon.ico", "image/x-icon"},
+        {"/robots.txt", "text/plain; charset=iso-8859-1"},
+    };
+    for (const auto& [path, type] : served) {
+        const Answer answer = get(s_port, path);
+        EXPECT_EQ(answer.status, 200) << path;
+        EXPECT_EQ(answer.header("content-type"), type) << path;
+    }
+    EXPECT_EQ(get(s_port, "/favicon.ico").body.substr(0, 4), std::string("\0\0\1\0", 4));
+    EXPECT_NE(get(s_port, "/robots.txt").body.find("Disallow: /api/"), std::string::npos);
+}
+
 // A search address typed or pasted in UTF-8 finds what the page's form, which sends Latin-1, finds.
 TEST_F(QelmserveApiTest, Utf8SearchAddressesReadAsTheFormsOnes) {
     const std::pair<std::string, std::string> pairs[] = {

@@ -16,7 +16,7 @@ enum class Effort {
 // What a request target (checked with checkTarget) asks of the server.
 struct Route {
     enum class Kind {
-        OwnFile,        // "/_qelm/NAME": the server's style sheet, script and tree pictures
+        OwnFile,        // "/_qelm/NAME": the server's style sheet, script and tree pictures; "/favicon.ico", "/robots.txt"
         Branch,         // "/_qelm/ramo/KEY": the entries of a tree folder
         Click,          // "/click/KEY": what a click on the tree node KEY shows
         Address,        // an address of the generated pages' links and forms, answered by the viewer's handlers
