@@ -4,6 +4,7 @@
 #include <server/embeddedassets.h>
 #include <server/gzip.h>
 #include <server/requesttarget.h>
+#include <server/pagedresult.h>
 #include <server/readercontent.h>
 #include <server/route.h>
 #include <server/utf8address.h>
@@ -391,7 +392,9 @@ void CatalogServer::endRequest(MHD_Connection* connection, Exchange* exchange) {
     --m_inProgress;
 }
 
-Reply CatalogServer::fromCatalog(CatalogAnswer answer, const RequestHeaders& request) {
+Reply CatalogServer::fromCatalog(CatalogAnswer answer, const RequestHeaders& request, const WebPart& web) {
+    if (answer.kind == CatalogAnswer::Kind::Page)
+        answer.page = pageOfRows(std::move(answer.page), web.target, web.part);
     if (answer.kind == CatalogAnswer::Kind::Failed)
         say("the catalogue could not give a page (the reader is asked to try again): " + answer.error);
     return catalogReply(std::move(answer), request);
@@ -461,7 +464,9 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
     }
 
     const RequestHeaders request = requestHeaders(connection);
-    Route route = routeOf(exchange.target);
+    // A large generated page is sent in parts; the part asked for is no concern of the viewer's.
+    const WebPart web = webPartOf(exchange.target);
+    Route route = routeOf(web.target);
     switch (route.kind) {
     case Route::Kind::OwnFile: {
         const EmbeddedFile* file = ownFile(route.argument);
@@ -497,16 +502,16 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         }
         // "#": the materials general index; "*": a price table; otherwise a document.
         return make(exchange, connection, tag[0] == '#' ? Effort::Heavy : Effort::Light,
-                    withCatalog([this, tag, request](CatalogWorker& worker) {
-                        return fromCatalog(worker.click(tag), request);
+                    withCatalog([this, tag, request, web](CatalogWorker& worker) {
+                        return fromCatalog(worker.click(tag), request, web);
                     }),
                     reply);
     }
     case Route::Kind::Address: {
         // An address in UTF-8 reads as the pages' own forms would have sent it.
-        std::string target = withFormEscapes(exchange.target);
-        return make(exchange, connection, route.effort, withCatalog([this, target, request](CatalogWorker& worker) {
-                        return fromCatalog(worker.navigate(target), request);
+        std::string target = withFormEscapes(web.target);
+        return make(exchange, connection, route.effort, withCatalog([this, target, request, web](CatalogWorker& worker) {
+                        return fromCatalog(worker.navigate(target), request, web);
                     }),
                     reply);
     }
@@ -523,8 +528,8 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
                     }),
                     reply);
     case Route::Kind::MaterialsIndex:
-        return make(exchange, connection, Effort::Heavy, withCatalog([this, request](CatalogWorker& worker) {
-                        return fromCatalog(worker.materialsIndex(), request);
+        return make(exchange, connection, Effort::Heavy, withCatalog([this, request, web](CatalogWorker& worker) {
+                        return fromCatalog(worker.materialsIndex(), request, web);
                     }),
                     reply);
     case Route::Kind::CdFile: {

@@ -6,6 +6,7 @@
 #include <server/connectionguard.h>
 #include <server/contentpolicy.h>
 #include <server/linequeue.h>
+#include <server/pagedresult.h>
 #include <server/pagestore.h>
 #include <server/reply.h>
 #include <server/route.h>
@@ -74,7 +75,8 @@ public:
 private:
     RequestHeaders requestHeaders(MHD_Connection* connection) const;
     // The page of a worker's answer; a failure is told on standard error.
-    Reply fromCatalog(CatalogAnswer answer, const RequestHeaders& request);
+    // A generated page in the part the address asks for (see pagedresult.h).
+    Reply fromCatalog(CatalogAnswer answer, const RequestHeaders& request, const WebPart& web = {});
     // Answers at once; false when the request went to the page threads.
     bool decide(Exchange& exchange, MHD_Connection* connection, Reply& reply);
     // The JSON interface ("/api/v1/...") and the health address ("/saude"): their errors in JSON too.
