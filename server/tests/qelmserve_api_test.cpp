@@ -152,6 +152,32 @@ TEST_F(QelmserveApiTest, OnlyReaderContentIsServed) {
     EXPECT_NE(get(s_port, "/robots.txt").body.find("Disallow: /api/"), std::string::npos);
 }
 
+// The CD's files are kept by browsers for a while, known by their tags; their text goes compressed,
+// with a tag of its own, and a part of a file is always the file's own bytes.
+TEST_F(QelmserveApiTest, CdFilesCachedAndTheirTextCompressed) {
+    const std::string home = get(s_port, "/index.html").body;
+    const Answer packed = get(s_port, "/index.html", "Accept-Encoding: gzip\r\n");
+    ASSERT_EQ(packed.status, 200);
+    EXPECT_EQ(packed.header("content-encoding"), "gzip");
+    EXPECT_EQ(packed.header("cache-control"), "public, max-age=3600");
+    EXPECT_EQ(packed.header("vary"), "Accept-Encoding");
+    EXPECT_LT(packed.body.size(), home.size() / 2);
+    const std::string tag = packed.header("etag");
+    ASSERT_NE(tag.find("-gz\""), std::string::npos) << tag;
+    EXPECT_EQ(get(s_port, "/index.html", "Accept-Encoding: gzip\r\nIf-None-Match: " + tag + "\r\n").status, 304);
+    EXPECT_EQ(get(s_port, "/index.html", "If-None-Match: " + get(s_port, "/index.html").header("etag") + "\r\n").status,
+              304);
+    EXPECT_EQ(get(s_port, "/includes/estilos.css", "Accept-Encoding: gzip\r\n").header("content-encoding"), "gzip");
+
+    const Answer part = get(s_port, "/index.html", "Accept-Encoding: gzip\r\nRange: bytes=0-99\r\n");
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.header("content-encoding"), "");
+    EXPECT_EQ(part.body, home.substr(0, 100));
+    const Answer picture = get(s_port, "/imagens/lupa.gif", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(picture.header("content-encoding"), "");
+    EXPECT_EQ(picture.header("cache-control"), "public, max-age=3600");
+}
+
 // A search address typed or pasted in UTF-8 finds what the page's form, which sends Latin-1, finds.
 TEST_F(QelmserveApiTest, Utf8SearchAddressesReadAsTheFormsOnes) {
     const std::pair<std::string, std::string> pairs[] = {
