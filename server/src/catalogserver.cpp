@@ -49,6 +49,8 @@ struct Exchange {
     Reply reply;
     int status = 0;
     std::uint64_t bytes = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const char* kind = "invalido"; // the kind of address, for the metrics
 };
 
 // A request waiting for a page thread. Its answer is handed over once, by the
@@ -93,7 +95,7 @@ void onLibraryMessage(void* cls, const char* format, va_list arguments) {
     std::string line = text;
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
-    static_cast<CatalogServer*>(cls)->say(line);
+    static_cast<CatalogServer*>(cls)->libraryMessage(line);
 }
 
 int connectionSocket(MHD_Connection* connection) {
@@ -185,6 +187,33 @@ bool hasNulInTarget(const Exchange& exchange, const char* version) {
     return start > end && start - end <= kMaxTargetLength;
 }
 
+// The kind of an address as the metrics name it.
+const char* kindName(Route::Kind kind) {
+    switch (kind) {
+    case Route::Kind::OwnFile:
+        return "proprio";
+    case Route::Kind::Branch:
+        return "ramo";
+    case Route::Kind::Click:
+        return "clique";
+    case Route::Kind::Address:
+        return "pagina";
+    case Route::Kind::Shell:
+        return "inicio";
+    case Route::Kind::FullText:
+        return "busca";
+    case Route::Kind::SearchPage:
+        return "pesquisa";
+    case Route::Kind::MaterialsIndex:
+        return "indice";
+    case Route::Kind::CdFile:
+        return "arquivo";
+    case Route::Kind::BadRequest:
+        break;
+    }
+    return "invalido";
+}
+
 // A page made from the catalogue; 503 on a thread whose catalogue could not be opened (yet: it is
 // tried again on a later request).
 std::function<Reply(CatalogWorker*)> withCatalog(std::function<Reply(CatalogWorker&)> produce) {
@@ -259,6 +288,14 @@ void CatalogServer::say(const std::string& text) {
     m_messages->push("qelmserve: " + text + "\n");
 }
 
+void CatalogServer::libraryMessage(const std::string& text) {
+    if (text.rfind("Server reached connection limit", 0) == 0) {
+        m_metrics.refusedConnection();
+        return;
+    }
+    say(text);
+}
+
 void CatalogServer::start() {
     // Searches may hold at most half of the page threads; the rest always answer the tables.
     const std::size_t searchSlots = m_options.threads / 2 == 0 ? 1 : m_options.threads / 2;
@@ -268,6 +305,7 @@ void CatalogServer::start() {
             try {
                 return std::make_unique<CatalogWorker>(m_catalogFile);
             } catch (const std::exception& error) {
+                m_metrics.catalogOpenFailed();
                 say(std::string("the catalogue cannot be opened (tried again shortly): ") + error.what());
                 throw;
             }
@@ -318,6 +356,16 @@ void CatalogServer::watch() {
     std::unique_lock lock(m_watchMutex);
     while (!m_watchWake.wait_for(lock, std::chrono::seconds(1), [this] { return m_watchEnd; })) {
         m_guard.sweep();
+        // Connections refused by the limits: one line a minute with their number, not one each.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastRefusedSummary >= std::chrono::minutes(1)) {
+            const std::uint64_t refused = m_metrics.refusedConnections();
+            if (refused > m_refusedSaid)
+                say(std::to_string(refused - m_refusedSaid) +
+                    " connections refused in the last minute: the connection limits were reached (--per-ip)");
+            m_refusedSaid = refused;
+            m_lastRefusedSummary = now;
+        }
         // Large pages let go: their memory goes back to the system rather than stay with the process.
         if (m_pages.takeFreed())
             ::malloc_trim(0);
@@ -385,6 +433,9 @@ void CatalogServer::endRequest(MHD_Connection* connection, Exchange* exchange) {
     m_guard.requestEnded(connection);
     if (!exchange)
         return;
+    if (exchange->status != 0)
+        m_metrics.request(exchange->kind, exchange->status,
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange->start).count());
     if (exchange->status != 0 && m_log.enabled())
         m_log.write({exchange->client, exchange->received, exchange->method, exchange->target, exchange->version,
                      exchange->status, exchange->bytes});
@@ -440,10 +491,21 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
 }
 
 bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
-    if (isApiTarget(exchange.target))
+    if (isApiTarget(exchange.target)) {
+        exchange.kind = "api";
         return answerApi(exchange, connection, reply);
-    if (targetPath(exchange.target) == kHealthPath)
+    }
+    if (targetPath(exchange.target) == kHealthPath) {
+        exchange.kind = "saude";
         return answerHealth(connection, reply);
+    }
+    if (targetPath(exchange.target) == kMetricsPath) {
+        exchange.kind = "metricas";
+        reply.headers.emplace_back("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+        reply.headers.emplace_back("Cache-Control", "no-store");
+        reply.body = m_metrics.render(m_workers->waiting(Lane::Search));
+        return true;
+    }
     // The words of a search are a value: whatever they hold, the reader gets a page.
     const bool fullText = isFullTextTarget(exchange.target);
     if (exchange.nulInTarget && !fullText) {
@@ -467,6 +529,7 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
     // A large generated page is sent in parts; the part asked for is no concern of the viewer's.
     const WebPart web = webPartOf(exchange.target);
     Route route = routeOf(web.target);
+    exchange.kind = kindName(route.kind);
     switch (route.kind) {
     case Route::Kind::OwnFile: {
         const EmbeddedFile* file = ownFile(route.argument);
@@ -632,6 +695,7 @@ CatalogWorker* CatalogServer::ownWorker() {
             own.worker = std::make_unique<CatalogWorker>(m_catalogFile);
         } catch (const std::exception& error) {
             own.nextTry = std::chrono::steady_clock::now() + kReopenDelay;
+            m_metrics.catalogOpenFailed();
             say(std::string("the catalogue cannot be opened (tried again shortly): ") + error.what());
         }
     }

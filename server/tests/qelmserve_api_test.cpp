@@ -13,7 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qelm::server::test {
@@ -176,6 +178,38 @@ TEST_F(QelmserveApiTest, CdFilesCachedAndTheirTextCompressed) {
     const Answer picture = get(s_port, "/imagens/lupa.gif", "Accept-Encoding: gzip\r\n");
     EXPECT_EQ(picture.header("content-encoding"), "");
     EXPECT_EQ(picture.header("cache-control"), "public, max-age=3600");
+}
+
+// The metrics count requests by kind and status and the connections the per-address limit
+// refused, which no longer fill the server's standard error with a line each.
+TEST_F(QelmserveApiTest, MetricsCountRequestsAndRefusedConnections) {
+    ServerProcess server(QELMSERVE_PATH, {"--listen", "127.0.0.1:0", "--per-ip", "2", QELM_CD_DIR},
+                         (s_base / "metrics.err").string());
+    ASSERT_NE(server.port(), 0) << server.errors();
+    EXPECT_EQ(get(server.port(), "/api/v1/servicos/010101").status, 200);
+    EXPECT_EQ(get(server.port(), "/api/v1/servicos/999999").status, 404);
+    EXPECT_EQ(get(server.port(), "/index.html").status, 200);
+    {
+        std::vector<std::unique_ptr<Connection>> held;
+        for (int i = 0; i < 40; ++i)
+            held.push_back(std::make_unique<Connection>(server.port()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Answer metrics = get(server.port(), "/metricas");
+    ASSERT_EQ(metrics.status, 200);
+    EXPECT_EQ(metrics.header("content-type"), "text/plain; version=0.0.4; charset=utf-8");
+    for (const char* line : {"qelmserve_pedidos_total{tipo=\"api\",status=\"200\"} 1\n",
+                             "qelmserve_pedidos_total{tipo=\"api\",status=\"404\"} 1\n",
+                             "qelmserve_pedidos_total{tipo=\"arquivo\",status=\"200\"} 1\n",
+                             "qelmserve_duracao_segundos_count 3\n", "qelmserve_buscas_em_espera 0\n",
+                             "qelmserve_falhas_abertura_catalogo_total 0\n"})
+        EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
+    const std::size_t refused = metrics.body.find("\nqelmserve_conexoes_recusadas_total ");
+    ASSERT_NE(refused, std::string::npos);
+    EXPECT_GE(std::stoi(metrics.body.substr(refused + 36)), 30) << metrics.body;
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_EQ(server.errors().find("connection limit"), std::string::npos) << server.errors();
 }
 
 // A search address typed or pasted in UTF-8 finds what the page's form, which sends Latin-1, finds.

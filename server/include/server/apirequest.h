@@ -15,6 +15,9 @@ inline constexpr std::string_view kApiPrefix = "/api/v1/";
 // The health address for load balancers and monitors: 200 with the catalogue's identity, 503 when it cannot be read.
 inline constexpr std::string_view kHealthPath = "/saude";
 
+// The metrics of the server in the Prometheus text format.
+inline constexpr std::string_view kMetricsPath = "/metricas";
+
 // Whether the target is one of the JSON interface's, which answers its errors in JSON too.
 bool isApiTarget(std::string_view target);
 

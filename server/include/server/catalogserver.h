@@ -6,6 +6,7 @@
 #include <server/connectionguard.h>
 #include <server/contentpolicy.h>
 #include <server/linequeue.h>
+#include <server/metrics.h>
 #include <server/pagedresult.h>
 #include <server/pagestore.h>
 #include <server/reply.h>
@@ -64,6 +65,9 @@ public:
 
     // A message for standard error, through the queue shared with `--log -`.
     void say(const std::string& text);
+    // A message of the HTTP library: refused connections are counted and summarised once a
+    // minute (one client over its limit would otherwise write a line per attempt); others are said.
+    void libraryMessage(const std::string& text);
 
     // The callbacks of the HTTP library.
     void* beginRequest(const char* uri, MHD_Connection* connection);
@@ -111,6 +115,9 @@ private:
     AccessLog m_log;
     PageStore m_pages;
     ConnectionGuard m_guard;
+    Metrics m_metrics;
+    std::uint64_t m_refusedSaid = 0; // refused connections already summarised (watcher thread)
+    std::chrono::steady_clock::time_point m_lastRefusedSummary;
     std::mutex m_pendingMutex;
     std::set<std::shared_ptr<PendingPage>> m_pending;
     std::atomic<bool> m_stopping{false};
