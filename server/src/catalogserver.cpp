@@ -51,6 +51,8 @@ struct Exchange {
     std::uint64_t bytes = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     const char* kind = "invalido"; // the kind of address, for the metrics
+    std::string referer;           // for the access log
+    std::string userAgent;
 };
 
 // A request waiting for a page thread. Its answer is handed over once, by the
@@ -260,6 +262,7 @@ CatalogServer::CatalogServer(const ServerOptions& options)
       m_guard(connectionLimits()) {
     if (m_options.threads == 0)
         m_options.threads = defaultThreads();
+    m_log.setFormat(options.logFormat);
     std::error_code error;
     if (!std::filesystem::is_regular_file(m_catalogFile, error))
         throw std::runtime_error("the CD folder '" + options.cdDir + "' has no catalogue '" +
@@ -438,7 +441,7 @@ void CatalogServer::endRequest(MHD_Connection* connection, Exchange* exchange) {
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange->start).count());
     if (exchange->status != 0 && m_log.enabled())
         m_log.write({exchange->client, exchange->received, exchange->method, exchange->target, exchange->version,
-                     exchange->status, exchange->bytes});
+                     exchange->status, exchange->bytes, exchange->referer, exchange->userAgent});
     delete exchange;
     --m_inProgress;
 }
@@ -469,6 +472,10 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
         exchange.method = method ? method : "";
         exchange.version = version ? version : "";
         exchange.nulInTarget = hasNulInTarget(exchange, version);
+        if (m_log.enabled() && m_log.format() != LogFormat::Common) {
+            exchange.referer = headerValue(connection, MHD_HTTP_HEADER_REFERER);
+            exchange.userAgent = headerValue(connection, MHD_HTTP_HEADER_USER_AGENT);
+        }
         if (exchange.method == MHD_HTTP_METHOD_GET || exchange.method == MHD_HTTP_METHOD_HEAD)
             return MHD_YES;
         Reply refused = errorReply(405);
