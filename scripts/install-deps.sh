@@ -10,7 +10,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool poppler-utils fonts-dejavu-core xdg-utils desktop-file-utils
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
-    libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev nlohmann-json3-dev
+    libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev nlohmann-json3-dev nginx
 )
 
 missing=()
