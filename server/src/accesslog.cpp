@@ -40,11 +40,10 @@ std::string jsonLogLine(const LogEntry& entry) {
     std::tm utc{};
     ::gmtime_r(&entry.received, &utc);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    const nlohmann::json line = {{"cliente", entry.client},       {"data", date},
-                                 {"metodo", entry.method},        {"alvo", entry.target},
-                                 {"versao", entry.version},       {"status", entry.status},
-                                 {"bytes", entry.bytes},          {"referer", entry.referer},
-                                 {"agente", entry.userAgent}};
+    const nlohmann::json line = {
+        {"cliente", entry.client},  {"data", date},           {"metodo", entry.method}, {"alvo", entry.target},
+        {"versao", entry.version},  {"status", entry.status}, {"bytes", entry.bytes},   {"referer", entry.referer},
+        {"agente", entry.userAgent}};
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

@@ -255,8 +255,9 @@ ApiAnswer CatalogApi::answer(const ApiRequest& request, const fulltext::Searcher
 }
 
 ApiAnswer CatalogApi::service(std::string_view code) {
-    sqlite::Statement row = prepare(
-        m_db, "SELECT codigo, servicos, unidade, preco FROM tabela_precos WHERE codigo = ? LIMIT 1", {std::string(code)});
+    sqlite::Statement row =
+        prepare(m_db, "SELECT codigo, servicos, unidade, preco FROM tabela_precos WHERE codigo = ? LIMIT 1",
+                {std::string(code)});
     int result = row.step();
     check(m_db, result);
     if (result != SQLITE_ROW)
@@ -335,8 +336,8 @@ ApiAnswer CatalogApi::materials(const ApiRequest& request) {
         const int level = materialLevel(code);
         if (level == 4)
             return ok(paged(0, *paging, Json::array()));
-        std::string pattern = "M" + code.substr(1, kFieldEnd[level] - kFieldWidth[level] - 1) +
-                              std::string(kFieldWidth[level], '_');
+        std::string pattern =
+            "M" + code.substr(1, kFieldEnd[level] - kFieldWidth[level] - 1) + std::string(kFieldWidth[level], '_');
         pattern.resize(10, '0');
         filter.add("codigo LIKE ?", pattern);
         filter.add("codigo <> ?", code);
@@ -357,8 +358,7 @@ ApiAnswer CatalogApi::fullText(const ApiRequest& request, const fulltext::Search
         return apiError(400, "q sem palavras a buscar");
     if (!searcher.available())
         return apiError(404, "este catálogo não tem o índice do texto dos documentos");
-    const fulltext::Results results =
-        searcher.search(*query, paging->offset(), static_cast<int>(paging->limit));
+    const fulltext::Results results = searcher.search(*query, paging->offset(), static_cast<int>(paging->limit));
     Json items = Json::array();
     for (const fulltext::Hit& hit : results.hits) {
         std::string snippet;
@@ -387,7 +387,8 @@ ApiAnswer CatalogApi::fullText(const ApiRequest& request, const fulltext::Search
 }
 
 std::string CatalogApi::identity(std::string_view homeTitle) {
-    Json answer = {{"titulo", std::string(homeTitle)}, {"edicao", nullptr}, {"edicao_descricao", "edição não informada"}};
+    Json answer = {
+        {"titulo", std::string(homeTitle)}, {"edicao", nullptr}, {"edicao_descricao", "edição não informada"}};
     sqlite::Statement table =
         prepare(m_db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'edicao'", {});
     check(m_db, table.step());

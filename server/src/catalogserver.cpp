@@ -3,9 +3,9 @@
 #include <server/catalogserver.h>
 #include <server/embeddedassets.h>
 #include <server/gzip.h>
-#include <server/requesttarget.h>
 #include <server/pagedresult.h>
 #include <server/readercontent.h>
+#include <server/requesttarget.h>
 #include <server/route.h>
 #include <server/utf8address.h>
 
@@ -272,9 +272,8 @@ CatalogServer::CatalogServer(const ServerOptions& options)
     m_tree = std::make_unique<TreeIndex>(reader.treeMenu());
     const std::string homeTitle = homePageTitle(readFile(m_cd.path() / "index.html"));
     m_identity = reader.identity(homeTitle);
-    m_shell =
-        std::make_unique<ShellPage>(*m_tree, homeTitle,
-                                    reader.fullTextAvailable() ? FullTextField::Available : FullTextField::Unavailable);
+    m_shell = std::make_unique<ShellPage>(
+        *m_tree, homeTitle, reader.fullTextAvailable() ? FullTextField::Available : FullTextField::Unavailable);
     m_shellPage = m_shell->render();
     m_shellPageGzip = gzipCompress(m_shellPage);
     // The search page is the viewer's fixed text alone: its scripts are the ones the pages may run.
@@ -580,7 +579,8 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
     case Route::Kind::Address: {
         // An address in UTF-8 reads as the pages' own forms would have sent it.
         std::string target = withFormEscapes(web.target);
-        return make(exchange, connection, route.effort, withCatalog([this, target, request, web](CatalogWorker& worker) {
+        return make(exchange, connection, route.effort,
+                    withCatalog([this, target, request, web](CatalogWorker& worker) {
                         return fromCatalog(worker.navigate(target), request, web);
                     }),
                     reply);
@@ -653,12 +653,13 @@ bool CatalogServer::answerApi(Exchange& exchange, MHD_Connection* connection, Re
     }
     // Words to look for read a whole table or the index of the documents: the search lane.
     const Effort effort = kind == "busca" || parsed.param("q") ? Effort::Search : Effort::Light;
-    return make(exchange, connection, effort,
-                [json, parsed = std::move(parsed)](CatalogWorker* worker) {
-                    return json(worker ? worker->api(parsed)
-                                       : apiError(503, "o catálogo não pode ser lido agora; tente de novo"));
-                },
-                reply);
+    return make(
+        exchange, connection, effort,
+        [json, parsed = std::move(parsed)](CatalogWorker* worker) {
+            return json(worker ? worker->api(parsed)
+                               : apiError(503, "o catálogo não pode ser lido agora; tente de novo"));
+        },
+        reply);
 }
 
 bool CatalogServer::answerHealth(MHD_Connection* connection, Reply& reply) {

@@ -15,9 +15,10 @@ namespace {
 // The first bytes of the files that are not for readers.
 constexpr std::array<std::string_view, 4> kWithheldStarts = {
     std::string_view("SQLite format 3\0", 16), // the catalogue and any other database
-    "\x7F" "ELF",                             // programs and libraries of this system
-    "MZ",                                     // programs and libraries of Windows
-    "#!",                                     // scripts
+    "\x7F"
+    "ELF", // programs and libraries of this system
+    "MZ",  // programs and libraries of Windows
+    "#!",  // scripts
 };
 
 // The installer's folder on the CD.

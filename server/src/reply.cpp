@@ -221,8 +221,8 @@ Reply cdFileReply(OpenedFile file, std::string_view path, const RequestHeaders& 
     // A text file goes compressed to a client that takes gzip and asks for no part of it; that
     // copy has a tag of its own, since its bytes differ.
     const std::string_view type = contentTypeOf(path);
-    const bool compressed = request.range.empty() && acceptsGzip(request.acceptEncoding) && isTextType(type) &&
-                            size <= kMaxCompressedFile;
+    const bool compressed =
+        request.range.empty() && acceptsGzip(request.acceptEncoding) && isTextType(type) && size <= kMaxCompressedFile;
     const std::string gzipTag = tag.substr(0, tag.size() - 1) + "-gz\"";
 
     Reply reply;

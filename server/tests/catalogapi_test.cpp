@@ -68,7 +68,8 @@ TEST_F(CatalogApiTest, ServiceByCodeWithItsGroupAndSubgroup) {
     EXPECT_EQ(service["grupo"], (Json{{"codigo", "01"}, {"nome", "Serviços Preliminares"}}));
     EXPECT_EQ(service["subgrupo"], (Json{{"codigo", "010100"}, {"nome", "Instalação do Canteiro de Obras"}}));
 
-    for (const char* unknown : {"/api/v1/servicos/999999", "/api/v1/servicos/01010%25", "/api/v1/materiais/M999999999"}) {
+    for (const char* unknown :
+         {"/api/v1/servicos/999999", "/api/v1/servicos/01010%25", "/api/v1/materiais/M999999999"}) {
         auto [missing, error] = ask(unknown);
         EXPECT_EQ(missing, 404) << unknown;
         EXPECT_TRUE(error["erro"].is_string()) << unknown;
@@ -172,9 +173,24 @@ TEST_F(CatalogApiTest, MaterialsLevelByLevel) {
 
 TEST_F(CatalogApiTest, HostileValuesGetAJsonErrorOrAnEmptyList) {
     const std::string huge(10000, 'x');
-    const std::string values[] = {"%00", "a%00b", "%FF%FE", "%C3", "%zz", "%", huge, "'%3B DROP TABLE tabela_precos%3B--",
-                                  "%22a%22+OR+NEAR(b)", "*", "%5C", "-1", "0", "99999999999999999999",
-                                  "1e3", "+", "%2F..%2F..", ""};
+    const std::string values[] = {"%00",
+                                  "a%00b",
+                                  "%FF%FE",
+                                  "%C3",
+                                  "%zz",
+                                  "%",
+                                  huge,
+                                  "'%3B DROP TABLE tabela_precos%3B--",
+                                  "%22a%22+OR+NEAR(b)",
+                                  "*",
+                                  "%5C",
+                                  "-1",
+                                  "0",
+                                  "99999999999999999999",
+                                  "1e3",
+                                  "+",
+                                  "%2F..%2F..",
+                                  ""};
     const std::string names[] = {"q", "subgrupo", "codigo", "pai", "pagina", "limite"};
     for (const char* path : {"/api/v1/servicos", "/api/v1/materiais", "/api/v1/busca"})
         for (const std::string& name : names)
@@ -205,10 +221,12 @@ TEST(ApiPaging, ReadsPageAndLimitInRange) {
         bool valid;
         std::int64_t page, limit;
     } cases[] = {
-        {"", true, 1, 50},           {"pagina=3&limite=500", true, 3, 500}, {"limite=1", true, 1, 1},
-        {"limite=501", false, 0, 0}, {"limite=0", false, 0, 0},            {"pagina=0", false, 0, 0},
-        {"pagina=-1", false, 0, 0},  {"pagina=1000001", false, 0, 0},      {"pagina=2x", false, 0, 0},
-        {"pagina=", false, 0, 0},    {"pagina=+1", false, 0, 0},           {"pagina=2&pagina=9", true, 2, 50},
+        {"", true, 1, 50},          {"pagina=3&limite=500", true, 3, 500},
+        {"limite=1", true, 1, 1},   {"limite=501", false, 0, 0},
+        {"limite=0", false, 0, 0},  {"pagina=0", false, 0, 0},
+        {"pagina=-1", false, 0, 0}, {"pagina=1000001", false, 0, 0},
+        {"pagina=2x", false, 0, 0}, {"pagina=", false, 0, 0},
+        {"pagina=+1", false, 0, 0}, {"pagina=2&pagina=9", true, 2, 50},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -28,7 +28,8 @@ TEST(WebPart, ReadsTheLastParameterOnly) {
     } cases[] = {
         {"/tm.html?M000000000?n=0&parte=3", "/tm.html?M000000000?n=0", 3},
         {"/click/abc?parte=2", "/click/abc", 2},
-        {"/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar", "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar", 1},
+        {"/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar",
+         "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar", 1},
         {"/tm.html?x=1&parte=0", "/tm.html?x=1", 1},
         {"/tm.html?x=1&parte=-2", "/tm.html?x=1", 1},
         {"/tm.html?x=1&parte=99999999999999999999", "/tm.html?x=1&parte=99999999999999999999", 1},
@@ -76,15 +77,17 @@ TEST(PageOfRows, PartsOfAMaterialsSearchHoldTheViewersRows) {
         EXPECT_EQ(page.substr(0, heading.size()), heading) << "part " << part;
         EXPECT_LT(page.size(), whole.size());
         const std::vector<std::string> partRows = dataRows(page);
-        EXPECT_EQ(static_cast<std::int64_t>(partRows.size()),
-                  std::min<std::int64_t>(kRowsPerPart, static_cast<std::int64_t>(rows.size()) - (part - 1) * kRowsPerPart));
+        EXPECT_EQ(
+            static_cast<std::int64_t>(partRows.size()),
+            std::min<std::int64_t>(kRowsPerPart, static_cast<std::int64_t>(rows.size()) - (part - 1) * kRowsPerPart));
         joined.insert(joined.end(), partRows.begin(), partRows.end());
         EXPECT_NE(page.find(" de " + std::to_string(rows.size()) + "</b>"), std::string::npos) << "part " << part;
         EXPECT_EQ(page.find("rel='prev'") != std::string::npos, part > 1) << "part " << part;
         EXPECT_EQ(page.find("rel='next'") != std::string::npos, part < parts) << "part " << part;
         if (part < parts)
-            EXPECT_NE(page.find("href='" + std::string("/tm.html?busca_codigo=&amp;busca_desc=a&amp;selecao=preco&amp;"
-                                                       "Submit=buscar&amp;parte=") +
+            EXPECT_NE(page.find("href='" +
+                                std::string("/tm.html?busca_codigo=&amp;busca_desc=a&amp;selecao=preco&amp;"
+                                            "Submit=buscar&amp;parte=") +
                                 std::to_string(part + 1) + "'"),
                       std::string::npos);
         EXPECT_EQ(page.substr(page.size() - 16), whole.substr(whole.size() - 16)) << "the page ends as made";

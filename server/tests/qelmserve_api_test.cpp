@@ -121,8 +121,8 @@ TEST_F(QelmserveApiTest, HitsAndTreeNodesLeadToTheirPages) {
 }
 
 TEST_F(QelmserveApiTest, CrossOriginOnlyForTheOriginNamed) {
-    EXPECT_EQ(get(s_port, "/api/v1/catalogo", "Origin: https://outro.example\r\n").header("access-control-allow-origin"),
-              "");
+    EXPECT_EQ(
+        get(s_port, "/api/v1/catalogo", "Origin: https://outro.example\r\n").header("access-control-allow-origin"), "");
     ServerProcess withCors(QELMSERVE_PATH,
                            {"--listen", "127.0.0.1:0", "--cors", "https://intranet.example", QELM_CD_DIR},
                            (s_base / "cors.err").string());
@@ -136,13 +136,16 @@ TEST_F(QelmserveApiTest, CrossOriginOnlyForTheOriginNamed) {
 // The CD's programs, libraries, catalogue and installer are not handed out; its pages, pictures,
 // movies, documents and style sheet are, and the server answers for the icon and the crawlers.
 TEST_F(QelmserveApiTest, OnlyReaderContentIsServed) {
-    for (const char* withheld : {"/dbqelmcd.swd", "/setup", "/qelmview", "/halvik.so", "/rgsvr.swd", "/utils/ar500ptb",
-                                 "/Utils/ar500ptb"})
+    for (const char* withheld :
+         {"/dbqelmcd.swd", "/setup", "/qelmview", "/halvik.so", "/rgsvr.swd", "/utils/ar500ptb", "/Utils/ar500ptb"})
         EXPECT_EQ(get(s_port, withheld).status, 404) << withheld;
     const std::pair<const char*, const char*> served[] = {
-        {"/index.html", "text/html; charset=iso-8859-1"},  {"/includes/estilos.css", "text/css"},
-        {"/imagens/lupa.gif", "image/gif"},                {"/orvetvb.swf", "text/html; charset=utf-8"},
-        {"/arvore/01/010100/et010101.pdf", "application/pdf"}, {"/favicon.ico", "image/x-icon"},
+        {"/index.html", "text/html; charset=iso-8859-1"},
+        {"/includes/estilos.css", "text/css"},
+        {"/imagens/lupa.gif", "image/gif"},
+        {"/orvetvb.swf", "text/html; charset=utf-8"},
+        {"/arvore/01/010100/et010101.pdf", "application/pdf"},
+        {"/favicon.ico", "image/x-icon"},
         {"/robots.txt", "text/plain; charset=iso-8859-1"},
     };
     for (const auto& [path, type] : served) {
@@ -199,11 +202,11 @@ TEST_F(QelmserveApiTest, MetricsCountRequestsAndRefusedConnections) {
     const Answer metrics = get(server.port(), "/metricas");
     ASSERT_EQ(metrics.status, 200);
     EXPECT_EQ(metrics.header("content-type"), "text/plain; version=0.0.4; charset=utf-8");
-    for (const char* line : {"qelmserve_pedidos_total{tipo=\"api\",status=\"200\"} 1\n",
-                             "qelmserve_pedidos_total{tipo=\"api\",status=\"404\"} 1\n",
-                             "qelmserve_pedidos_total{tipo=\"arquivo\",status=\"200\"} 1\n",
-                             "qelmserve_duracao_segundos_count 3\n", "qelmserve_buscas_em_espera 0\n",
-                             "qelmserve_falhas_abertura_catalogo_total 0\n"})
+    for (const char* line :
+         {"qelmserve_pedidos_total{tipo=\"api\",status=\"200\"} 1\n",
+          "qelmserve_pedidos_total{tipo=\"api\",status=\"404\"} 1\n",
+          "qelmserve_pedidos_total{tipo=\"arquivo\",status=\"200\"} 1\n", "qelmserve_duracao_segundos_count 3\n",
+          "qelmserve_buscas_em_espera 0\n", "qelmserve_falhas_abertura_catalogo_total 0\n"})
         EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
     const std::size_t refused = metrics.body.find("\nqelmserve_conexoes_recusadas_total ");
     ASSERT_NE(refused, std::string::npos);
@@ -230,9 +233,25 @@ TEST_F(QelmserveApiTest, Utf8SearchAddressesReadAsTheFormsOnes) {
 }
 
 TEST_F(QelmserveApiTest, EveryParameterFuzzedNeverFails) {
-    const std::string values[] = {"%00", "a%00b", "%FF%FE", "%C3%28", "%zz%4", "100%", std::string(10000, 'x'),
-                                  "%27%3B+DROP+TABLE+tabela_precos%3B--", "a+OR+(b", "NEAR(a+b)+%5Ec%3Ad", "*", "%22",
-                                  "-1", "0", "99999999999999999999", "2147483648", "1e9", "", "%2F..%2F..%2Fdbqelmcd.swd"};
+    const std::string values[] = {"%00",
+                                  "a%00b",
+                                  "%FF%FE",
+                                  "%C3%28",
+                                  "%zz%4",
+                                  "100%",
+                                  std::string(10000, 'x'),
+                                  "%27%3B+DROP+TABLE+tabela_precos%3B--",
+                                  "a+OR+(b",
+                                  "NEAR(a+b)+%5Ec%3Ad",
+                                  "*",
+                                  "%22",
+                                  "-1",
+                                  "0",
+                                  "99999999999999999999",
+                                  "2147483648",
+                                  "1e9",
+                                  "",
+                                  "%2F..%2F..%2Fdbqelmcd.swd"};
     std::vector<std::string> targets;
     for (const char* path : {"/api/v1/servicos", "/api/v1/materiais", "/api/v1/busca", "/api/v1/arvore"})
         for (const char* name : {"q", "subgrupo", "codigo", "pai", "pagina", "limite"})

@@ -68,8 +68,9 @@ TEST(BehindNginx, EitherServerGivesTheSameAnswers) {
         << ";\nerror_log " << (base / "error.log").string() << ";\nevents { worker_connections 256; }\n"
         << "http {\n  access_log off;\n  client_body_temp_path " << tmp << ";\n  proxy_temp_path " << tmp
         << ";\n  fastcgi_temp_path " << tmp << ";\n  uwsgi_temp_path " << tmp << ";\n  scgi_temp_path " << tmp
-        << ";\n  upstream catalogo {\n    server 127.0.0.1:" << servers[0]->port() << ";\n    server 127.0.0.1:"
-        << servers[1]->port() << ";\n    keepalive 8;\n  }\n  server {\n    listen 127.0.0.1:" << port
+        << ";\n  upstream catalogo {\n    server 127.0.0.1:" << servers[0]->port()
+        << ";\n    server 127.0.0.1:" << servers[1]->port()
+        << ";\n    keepalive 8;\n  }\n  server {\n    listen 127.0.0.1:" << port
         << ";\n    location / {\n      proxy_pass http://catalogo;\n      proxy_http_version 1.1;\n"
         << "      proxy_set_header Connection \"\";\n    }\n  }\n}\n";
     qelm::testing::BackgroundProgram nginx(NGINX_PATH, {"-p", base.string(), "-c", (base / "nginx.conf").string()},

@@ -17,7 +17,7 @@ struct ServerOptions {
     unsigned perIp = 8;                // connections at once from one client address
     std::string log;                   // empty: no access log; "-": standard error
     LogFormat logFormat = LogFormat::Combined;
-    std::string cors;                  // the one origin whose pages may read the JSON interface; empty: none
+    std::string cors; // the one origin whose pages may read the JSON interface; empty: none
     std::string cdDir;
 
     bool isIpv6() const { return address.find(':') != std::string::npos; }
@@ -31,7 +31,8 @@ public:
 };
 
 inline constexpr const char* kUsage =
-    "usage: qelmserve [--listen ADDR:PORT] [--threads N] [--per-ip N] [--log FILE] [--log-format F] [--cors ORIGIN] CD_DIR\n"
+    "usage: qelmserve [--listen ADDR:PORT] [--threads N] [--per-ip N] [--log FILE] [--log-format F] [--cors ORIGIN] "
+    "CD_DIR\n"
     "  --listen ADDR:PORT  address to serve on (default 127.0.0.1:8080; 0.0.0.0:8080 opens it to\n"
     "                      the network; [::1]:8080 for IPv6; port 0 picks a free port)\n"
     "  --threads N         threads answering requests, and as many generating pages (default: one\n"
