@@ -156,6 +156,13 @@ Json paged(std::int64_t total, const ApiPaging& paging, Json items) {
     return {{"total", total}, {"pagina", paging.page}, {"limite", paging.limit}, {"itens", std::move(items)}};
 }
 
+// Ends a kept statement's run when the answer is read, so that no read of the catalogue stays
+// open between requests (a writer replacing the catalogue would wait for it).
+struct EndOfRun {
+    sqlite::Statement& statement;
+    ~EndOfRun() { statement.rewind(); }
+};
+
 } // namespace
 
 ApiAnswer apiError(int status, std::string_view text) {
@@ -254,10 +261,22 @@ ApiAnswer CatalogApi::answer(const ApiRequest& request, const fulltext::Searcher
     return apiError(404, "endereço desconhecido da API");
 }
 
+sqlite::Statement& CatalogApi::kept(sqlite::Statement& slot, const char* sql, const std::string& value) {
+    if (!slot) {
+        if (m_db.prepare(sql, slot, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK || !slot)
+            throw sqlite::Error(m_db.errorText());
+    } else {
+        slot.reset();
+    }
+    slot.bindText(1, value);
+    return slot;
+}
+
 ApiAnswer CatalogApi::service(std::string_view code) {
-    sqlite::Statement row =
-        prepare(m_db, "SELECT codigo, servicos, unidade, preco FROM tabela_precos WHERE codigo = ? LIMIT 1",
-                {std::string(code)});
+    sqlite::Statement& row =
+        kept(m_serviceByCode, "SELECT codigo, servicos, unidade, preco FROM tabela_precos WHERE codigo = ? LIMIT 1",
+             std::string(code));
+    const EndOfRun end{row};
     int result = row.step();
     check(m_db, result);
     if (result != SQLITE_ROW)
@@ -265,8 +284,9 @@ ApiAnswer CatalogApi::service(std::string_view code) {
     Json item = priceRow(row);
     // The group is named by the code's first two characters, the subgroup by its price prefix and "00".
     const std::string prefix = item["codigo"].get<std::string>().substr(0, 4);
-    auto named = [&](const char* sql, std::string key) -> Json {
-        sqlite::Statement found = prepare(m_db, sql, {std::move(key)});
+    auto named = [&](sqlite::Statement& slot, const char* sql, const std::string& key) -> Json {
+        sqlite::Statement& found = kept(slot, sql, key);
+        const EndOfRun end{found};
         int step = found.step();
         check(m_db, step);
         if (step != SQLITE_ROW)
@@ -274,9 +294,11 @@ ApiAnswer CatalogApi::service(std::string_view code) {
         return {{"codigo", found.columnText(0)}, {"nome", found.columnText(1)}};
     };
     item["grupo"] =
-        named("SELECT codigo, descricao FROM diretorios WHERE codigo = ? ORDER BY ID LIMIT 1", prefix.substr(0, 2));
+        named(m_groupByCode, "SELECT codigo, descricao FROM diretorios WHERE codigo = ? ORDER BY ID LIMIT 1",
+              prefix.substr(0, 2));
     item["subgrupo"] =
-        named("SELECT codigo, descricao FROM subdiretorios WHERE codigo = ? ORDER BY ID LIMIT 1", prefix + "00");
+        named(m_subgroupByCode, "SELECT codigo, descricao FROM subdiretorios WHERE codigo = ? ORDER BY ID LIMIT 1",
+              prefix + "00");
     return ok(item);
 }
 
@@ -308,9 +330,10 @@ ApiAnswer CatalogApi::services(const ApiRequest& request) {
 }
 
 ApiAnswer CatalogApi::material(std::string_view code) {
-    sqlite::Statement row =
-        prepare(m_db, "SELECT codigo, material, unidade, preco FROM tabela_materiais WHERE codigo = ? LIMIT 1",
-                {std::string(code)});
+    sqlite::Statement& row =
+        kept(m_materialByCode, "SELECT codigo, material, unidade, preco FROM tabela_materiais WHERE codigo = ? LIMIT 1",
+             std::string(code));
+    const EndOfRun end{row};
     int result = row.step();
     check(m_db, result);
     if (result != SQLITE_ROW)

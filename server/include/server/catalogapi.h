@@ -46,7 +46,14 @@ private:
     ApiAnswer materials(const ApiRequest& request);
     ApiAnswer fullText(const ApiRequest& request, const fulltext::Searcher& searcher);
 
+    // A statement of the look-ups by code, prepared once and kept (reset, values cleared) between requests.
+    sqlite::Statement& kept(sqlite::Statement& slot, const char* sql, const std::string& value);
+
     sqlite::Connection m_db;
+    sqlite::Statement m_serviceByCode;
+    sqlite::Statement m_groupByCode;
+    sqlite::Statement m_subgroupByCode;
+    sqlite::Statement m_materialByCode;
 };
 
 // The children of a tree node (the roots for an empty key), paged; 404 for an unknown key.
