@@ -15,6 +15,7 @@ packages=(
     libcurl4-openssl-dev python3 openssl
     libstemmer-dev
     nodejs
+    nginx
 )
 
 # The browser tests' npm packages (Playwright's driver without its own browsers, axe-core), exactly as
