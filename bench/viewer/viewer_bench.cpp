@@ -56,7 +56,7 @@ struct Case {
     double goalMs;
     std::function<std::string(ViewerCore&)> run; // returns the page file's path (empty for the tree)
     // The statement-by-statement reference of the tree and the service search's lists (none: run again).
-    std::function<void(ViewerCore&)> reference = {};
+    std::function<void(ViewerCore&)> reference{};
     std::vector<RecordedQuery> queries;
     std::size_t script = 0;
     std::uintmax_t pageBytes = 0;
@@ -127,6 +127,15 @@ std::vector<Case> cases(sqlite3* db) {
             return core.SearchSM(c, w, "");
         };
     };
+    auto withReference = [](std::string name, double goalMs, std::function<std::string(ViewerCore&)> run,
+                            std::function<void(ViewerCore&)> reference) {
+        Case c;
+        c.name = std::move(name);
+        c.goalMs = goalMs;
+        c.run = std::move(run);
+        c.reference = std::move(reference);
+        return c;
+    };
     // The reference reads the lists only: the page around them is the same code either way.
     auto smReference = [](std::string code, std::string words) {
         return [code, words](ViewerCore& core) {
@@ -151,13 +160,13 @@ std::vector<Case> cases(sqlite3* db) {
         {"materials level 1", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level1, "1"); }, {}},
         {"materials level 2", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level2, "2"); }, {}},
         {"materials level 3", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level3, "3"); }, {}},
-        {"code search 01", 20, sm("01", ""), {}, 0, 0, 0, smReference("01", "")},
-        {"code search 0104 (one subgroup)", 20, sm("0104", ""), {}, 0, 0, 0, smReference("0104", "")},
+        withReference("code search 01", 20, sm("01", ""), smReference("01", "")),
+        withReference("code search 0104 (one subgroup)", 20, sm("0104", ""), smReference("0104", "")),
         {"search page", 20, [](ViewerCore& core) { return core.CreateSearchPage(); }, {}},
         // Common words of the sample: "concreto" names a tenth of the subgroups, "cimento" a fortieth
         // of the materials; "s%E9rie" and "ref." are in nearly every one, the worst case.
-        {"word search concreto", 20, sm("", "concreto"), {}, 0, 0, 0, smReference("", "concreto")},
-        {"word search s%E9rie (every subgroup)", 20, sm("", "s%E9rie"), {}, 0, 0, 0, smReference("", "s%E9rie")},
+        withReference("word search concreto", 20, sm("", "concreto"), smReference("", "concreto")),
+        withReference("word search s%E9rie (every subgroup)", 20, sm("", "s%E9rie"), smReference("", "s%E9rie")),
         {"materials search cimento grupo", 20, mt("cimento", "grupo"), {}},
         {"materials search cimento preco", 20, mt("cimento", "preco"), {}},
         {"materials search ref. grupo (every row)", 20, mt("ref.", "grupo"), {}},
@@ -171,19 +180,15 @@ std::vector<Case> cases(sqlite3* db) {
              return core.SearchMT("M0101", w, "preco");
          },
          {}},
-        {"tree",
-         100,
-         [](ViewerCore& core) {
-             benchmark::DoNotOptimize(core.initTreeMenu());
-             return std::string();
-         },
-         {},
-         0,
-         0,
-         0,
-         [](ViewerCore& core) {
-             benchmark::DoNotOptimize(qelm::viewer::TreeMenuByStatement(core.context()).initTreeMenu());
-         }},
+        withReference(
+            "tree", 100,
+            [](ViewerCore& core) {
+                benchmark::DoNotOptimize(core.initTreeMenu());
+                return std::string();
+            },
+            [](ViewerCore& core) {
+                benchmark::DoNotOptimize(qelm::viewer::TreeMenuByStatement(core.context()).initTreeMenu());
+            }),
     };
 }
 
