@@ -5,7 +5,7 @@
 
 #include "testhook.h"
 
-#include <clsdbolesupport.h>
+#include <viewerui/clsdbolesupport.h>
 #include <viewerui/viewer.h>
 
 #include <QCommandLineParser>
