@@ -7,7 +7,6 @@
 #include <shell/folders.h>
 #include <text/lettercase.h>
 
-
 namespace qelm::viewer {
 
 namespace {

@@ -1,6 +1,6 @@
 #include "recordingnavigator.h"
-#include "viewerfixture.h"
 #include "searchbystatement.h"
+#include "viewerfixture.h"
 
 #include <viewer/navigator.h>
 

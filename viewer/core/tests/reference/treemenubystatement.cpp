@@ -1,7 +1,7 @@
+#include "treemenubystatement.h"
 #include <viewer/catalog.h>
 #include <viewer/text.h>
 #include <viewer/treemenu.h>
-#include "treemenubystatement.h"
 
 #include <shell/folders.h>
 
