@@ -154,6 +154,8 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
         return;
     }
     m_loadUnderWay = false;
+    if (askAgainForFailedPage(loading))
+        return;
     const bool ok = loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
     const QString address = WebPage::addressText(loading.url());
     // A page is a step of the history when it is still shown as its load ends:
@@ -194,6 +196,23 @@ bool WebBrowser::windDownRefused(const QWebEngineLoadingInfo& loading) {
     m_refused.remove(refused);
     emit pageLoaded(WebPage::addressText(loading.url()), false);
     emit pageFailed(WebPage::addressText(loading.url()), loading.errorString());
+    startNext();
+    return true;
+}
+
+// A generated page the browser asked for, whose file is there, can still end
+// "failed": the engine tears down a navigation it refused just before (a
+// handler's address) late, on the document that replaced it, on a loaded
+// machine. The page is asked for once more, with the bytes read for it.
+bool WebBrowser::askAgainForFailedPage(const QWebEngineLoadingInfo& loading) {
+    if (loading.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_next || m_loading.askedAgain ||
+        m_loading.pageFile.isEmpty() || withoutPdfOpenParameters(loading.url()) != m_loading.url ||
+        !QFileInfo::exists(m_loading.pageFile))
+        return false;
+    Request again = m_loading;
+    again.askedAgain = true;
+    restorePageFile(HistoryStep{WebPage::addressText(again.url), again.pageFile, again.content});
+    m_next = std::move(again);
     startNext();
     return true;
 }

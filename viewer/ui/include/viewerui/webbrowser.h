@@ -88,6 +88,7 @@ private:
         QByteArray content; // its bytes when it was asked for
         QPoint position;    // for a history move: where its page was left scrolled
         QString shownName;  // what the reader clicked to ask for it
+        bool askedAgain = false;
     };
 
     bool raiseBeforeNavigate(const QString& url, bool mainFrame);
@@ -95,6 +96,7 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& loading);
     void awaitRefusedEnd(const QUrl& url);
     bool windDownRefused(const QWebEngineLoadingInfo& loading);
+    bool askAgainForFailedPage(const QWebEngineLoadingInfo& loading);
     void recordStep(const QUrl& url);
     void placePage(const Request& shown);
     bool showMissingDocument(const QUrl& url);
