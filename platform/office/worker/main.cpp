@@ -41,10 +41,9 @@ constexpr const char* kUsage =
     "       qelmofficeworker --help | --version\n"
     "A fault can also come from QELM_OFFICE_FAULT=die-after:N or hang-after:N.\n";
 #else
-constexpr const char* kUsage =
-    "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
-    "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]]\n"
-    "       qelmofficeworker --help | --version\n";
+constexpr const char* kUsage = "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
+                               "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]]\n"
+                               "       qelmofficeworker --help | --version\n";
 #endif
 
 #ifndef QELM_OFFICE_HAVE_LOK

@@ -95,8 +95,7 @@ TEST(PdfWriter, BodyTextComesBackExactlyFromAPdfReader) {
 
 // The pages of a test document come back one text a page, with no title block before them.
 TEST(PdfWriter, PagesWithoutATitleComeBackAsWritten) {
-    const std::vector<std::string> texts = {"Fundação em estaca (tipo A) \\ 1:3", "Segunda página – “aspas” €",
-                                            ""};
+    const std::vector<std::string> texts = {"Fundação em estaca (tipo A) \\ 1:3", "Segunda página – “aspas” €", ""};
     const std::string pdf = makePdfOfPages(texts);
     EXPECT_EQ(popplerPageTexts(pdf), texts);
     EXPECT_EQ(pdf.find("/Title"), std::string::npos) << "an untitled document has no Title";

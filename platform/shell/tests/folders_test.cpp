@@ -62,12 +62,9 @@ TEST_F(ShellFolders, DataHomeIsAnAbsoluteXdgDataHomeElseUnderHome) {
         fs::path expected;
     };
     const Case cases[] = {
-        {"/srv/data", "/home/ana", "/srv/data"},
-        {"relative/data", "/home/ana", "/home/ana/.local/share"},
-        {"", "/home/ana", "/home/ana/.local/share"},
-        {std::nullopt, "/home/ana", "/home/ana/.local/share"},
-        {std::nullopt, std::nullopt, "/tmp/.local/share"},
-        {std::nullopt, "", "/tmp/.local/share"},
+        {"/srv/data", "/home/ana", "/srv/data"},           {"relative/data", "/home/ana", "/home/ana/.local/share"},
+        {"", "/home/ana", "/home/ana/.local/share"},       {std::nullopt, "/home/ana", "/home/ana/.local/share"},
+        {std::nullopt, std::nullopt, "/tmp/.local/share"}, {std::nullopt, "", "/tmp/.local/share"},
     };
     for (const Case& c : cases) {
         ScopedEnv data("XDG_DATA_HOME", c.data);
@@ -82,8 +79,8 @@ TEST_F(ShellFolders, TemporaryFolderIsTmpdirWithoutTrailingSlashesElseTmp) {
         fs::path expected;
     };
     const Case cases[] = {
-        {"/var/tmp/ana", "/var/tmp/ana"}, {"/var/tmp/ana//", "/var/tmp/ana"}, {"/", "/"},
-        {"", "/tmp"},                     {std::nullopt, "/tmp"},
+        {"/var/tmp/ana", "/var/tmp/ana"}, {"/var/tmp/ana//", "/var/tmp/ana"}, {"/", "/"}, {"", "/tmp"},
+        {std::nullopt, "/tmp"},
     };
     for (const Case& c : cases) {
         ScopedEnv tmpdir("TMPDIR", c.tmpdir);

@@ -1,5 +1,5 @@
-#include <text/utf8.h>
 #include <cstdint>
+#include <text/utf8.h>
 
 namespace qelm::text {
 

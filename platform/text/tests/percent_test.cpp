@@ -41,7 +41,8 @@ struct PercentDecodeCase {
 };
 
 const PercentDecodeCase kPercentDecodeCases[] = {
-    {"escapes of either case", "a%20b%2fc%e7%C3%A7", std::string("a b/c\xE7\xC3\xA7"), std::string("a b/c\xE7\xC3\xA7")},
+    {"escapes of either case", "a%20b%2fc%e7%C3%A7", std::string("a b/c\xE7\xC3\xA7"),
+     std::string("a b/c\xE7\xC3\xA7")},
     {"a plus sign", "a+b", std::string("a+b"), std::string("a b")},
     {"a dot written escaped", "%2e%2E", std::string(".."), std::string("..")},
     {"a NUL is the caller's to judge", "a%00b", std::string("a\0b", 3), std::string("a\0b", 3)},

@@ -1,7 +1,7 @@
 #include "documentfiles.h"
 
-#include <qelmcat/error.h>
 #include <pdfwriter/pdfwriter.h>
+#include <qelmcat/error.h>
 
 #include <fstream>
 
