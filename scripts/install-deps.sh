@@ -10,12 +10,9 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb xauth xdotool openbox poppler-utils fonts-dejavu-core xdg-utils desktop-file-utils
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
-<<<<<<< HEAD
     libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev
-=======
-    libmicrohttpd-dev zlib1g-dev chromium libpoppler-cpp-dev
-    libxlsxwriter-dev nlohmann-json3-dev
->>>>>>> h30-budget
+    libxlsxwriter-dev nlohmann-json3-dev libsodium-dev
+    libcurl4-openssl-dev python3 openssl
 )
 
 missing=()

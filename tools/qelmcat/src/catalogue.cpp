@@ -338,4 +338,8 @@ void exportCsv(const std::filesystem::path& file, std::string_view table, std::o
         throw CatalogueError("cannot write the CSV output");
 }
 
+std::string csvNumber(double value, CsvForm form) {
+    return numberText(value, form);
+}
+
 } // namespace qelm::qelmcat

@@ -9,6 +9,7 @@
 
 #include <viewerui/browseractions.h>
 #include <viewerui/catalogtreemodel.h>
+#include <viewerui/commandbar.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/producttexts.h>
@@ -144,6 +145,17 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
         if (state.results)
             m_searchField->setText(state.words);
     });
+    m_webBrowser->setShownName([this] {
+        const QModelIndexList selected = m_tree->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? QString() : selected.first().data(Qt::DisplayRole).toString();
+    });
+    // Voltar and Avançar greyed out while there is nowhere to go.
+    const auto showHistory = [this] {
+        m_commandBar->runJavaScript(
+            QString::fromStdString(commandBarHistoryScript(m_webBrowser->canGoBack(), m_webBrowser->canGoForward())));
+    };
+    connect(m_webBrowser, &WebBrowser::historyChanged, this, showHistory);
+    connect(m_commandBar, &MoviePlayer::movieLoaded, this, showHistory);
     connect(m_webBrowser->webPage(), &WebPage::treePartRequested, this, &frmShockwave2::openTreePart);
     m_actions = new BrowserActions(m_webBrowser, this, lvListView);
     // Printing offered on the browser's header strip, for documents and pages alike.

@@ -71,6 +71,13 @@ void TestHook::attachMain(frmShockwave2* main) {
     connect(main->browserActions(), &BrowserActions::printed, this, [this](const QString& where, bool ok) {
         report(QStringLiteral("printed"), where + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
     });
+    connect(main->browserActions(), &BrowserActions::noticeShown, this,
+            [this](const QString& text) { report(QStringLiteral("notice"), text); });
+    connect(browser, &WebBrowser::missingDocumentShown, this,
+            [this](const QString& url) { report(QStringLiteral("missing-document"), url); });
+    connect(browser, &WebBrowser::historyChanged, this, [this](bool back, bool forward) {
+        report(QStringLiteral("history"), QStringLiteral("back=%1 forward=%2").arg(int(back)).arg(int(forward)));
+    });
     connect(main->treeModel(), &QAbstractItemModel::modelReset, this,
             [this] { report(QStringLiteral("tree"), QString::number(m_main->treeModel()->rowCount())); });
 }
@@ -128,6 +135,11 @@ void TestHook::run(const QString& line) {
             report(QStringLiteral("js"),
                    QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{result}).toJson(QJsonDocument::Compact)));
         });
+    } else if (command == QLatin1String("barjs")) {
+        m_main->ShockwaveFlash1()->runJavaScript(argument, [this](const QVariant& result) {
+            report(QStringLiteral("barjs"),
+                   QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{result}).toJson(QJsonDocument::Compact)));
+        });
     } else if (command == QLatin1String("bar")) {
         m_main->ShockwaveFlash1()->runJavaScript(
             QStringLiteral("document.querySelector('button[data-comando=\"%1\"]').click();").arg(argument));
@@ -164,7 +176,9 @@ void TestHook::run(const QString& line) {
     } else if (command == QLatin1String("resume")) {
         m_main->resumeLastPage();
     } else if (command == QLatin1String("geometry")) {
-        const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+        const QWidget* shown = argument == QLatin1String("bar") ? static_cast<QWidget*>(m_main->ShockwaveFlash1())
+                                                                : static_cast<QWidget*>(browser);
+        const QRect area(shown->mapToGlobal(QPoint(0, 0)), shown->size());
         report(QStringLiteral("geometry"),
                QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
     } else if (!runWindowCommand(command, argument)) {

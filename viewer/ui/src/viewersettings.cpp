@@ -46,6 +46,20 @@ void ViewerSettings::setSplitter(float twips) {
     store().setValue(QStringLiteral("janela/divisoria"), twips);
 }
 
+QString ViewerSettings::printFile() const {
+    return store().value(QStringLiteral("impressao/arquivo")).toString();
+}
+
+QString ViewerSettings::printerName() const {
+    return store().value(QStringLiteral("impressao/impressora")).toString();
+}
+
+void ViewerSettings::setPrintTarget(const QString& file, const QString& printer) {
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("impressao/arquivo"), file);
+    settings.setValue(QStringLiteral("impressao/impressora"), printer);
+}
+
 QString ViewerSettings::lastPage(const QString& catalogueIdentity) const {
     QSettings settings = store();
     if (catalogueIdentity.isEmpty() ||

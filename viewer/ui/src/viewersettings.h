@@ -1,10 +1,10 @@
 #pragma once
 
 // What the viewer remembers between runs: the zoom of its pages, the tree
-// pane's width (where the user left the splitter) and the last page shown,
-// with the identity of the catalogue it was shown from; the kind of main
-// window and its place; the appearance. Kept with QSettings in the user's
-// XDG config folder (qelm/qelmview.conf).
+// pane's width (where the user left the splitter), where it printed last and
+// the last page shown, with the identity of the catalogue it was shown from;
+// the kind of main window and its place; the appearance. Kept with QSettings
+// in the user's XDG config folder (qelm/qelmview.conf).
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +26,11 @@ public:
     // The splitter's left edge in twips, when the user moved it.
     std::optional<float> splitter() const;
     void setSplitter(float twips);
+
+    // Where the reader printed last: a PDF file, or else a printer (by name).
+    QString printFile() const;
+    QString printerName() const;
+    void setPrintTarget(const QString& file, const QString& printer);
 
     // The last page shown, only when it was shown from this same catalogue.
     QString lastPage(const QString& catalogueIdentity) const;
