@@ -74,8 +74,9 @@ TEST_F(IndexerTest, ReadsPdfPagesTextAndHtml) {
         {3, "Página do catálogo", {}, "pagina.HTM"},
         {4, "Notas antigas", {}, "antigas.txt"},
     });
-    writeDocument("01/010100/et1.pdf", pdfwriter::makePdfOfPages({"Aplicação de manta asfáltica, traço 1:3 (ver NBR 9575).",
-                                                          "Segunda página: proteção mecânica e regularização."}));
+    writeDocument("01/010100/et1.pdf",
+                  pdfwriter::makePdfOfPages({"Aplicação de manta asfáltica, traço 1:3 (ver NBR 9575).",
+                                             "Segunda página: proteção mecânica e regularização."}));
     writeDocument("01/010100/notas.txt", "\xEF\xBB\xBFLançamento do concreto em camadas.\n\fVibração.");
     writeDocument("01/010100/pagina.HTM",
                   "<html><head><title>Catálogo</title><script>var segredo = 'escondido';</script>"

@@ -2,8 +2,8 @@
 
 #include "samplecodes.h"
 
-#include <qelmcat/error.h>
 #include <pdfwriter/pdfwriter.h>
+#include <qelmcat/error.h>
 #include <qelmcat/sqlitefile.h>
 
 #include <edition/identity.h>
