@@ -24,7 +24,7 @@ bool leavesFolder(const QString& name, bool wholeName) {
 bool staysInside(const std::string& root, const std::string& target) {
     const std::string base = std::filesystem::path(root).lexically_normal().string();
     const std::string normal = std::filesystem::path(target).lexically_normal().string();
-    return normal.size() > base.size() && normal.compare(0, base.size(), base) == 0;
+    return normal.size() > base.size() && normal.starts_with(base);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <preloader/cdfiles.h>
 
+#include <shell/folders.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,14 +81,14 @@ std::string entryFolder(const fs::path& file) {
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(kFolderKey, 0) == 0)
+        if (line.starts_with(kFolderKey))
             return unescaped(line.substr(std::string(kFolderKey).size()));
     return {};
 }
 
 bool isOurEntry(const fs::path& file) {
     const std::string name = file.filename().string();
-    return name.rfind(kEntryPrefix, 0) == 0 && file.extension() == ".desktop";
+    return name.starts_with(kEntryPrefix) && file.extension() == ".desktop";
 }
 
 void removeStaleEntries(const fs::path& applications) {
@@ -105,11 +107,7 @@ void removeStaleEntries(const fs::path& applications) {
 } // namespace
 
 fs::path applicationsFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && fs::path(data).is_absolute())
-        return fs::path(data) / "applications";
-    const char* home = std::getenv("HOME");
-    return fs::path(home ? home : "") / ".local/share/applications";
+    return shell::dataHomeFolder() / "applications";
 }
 
 std::string menuEntryName(const std::string& appFolder) {

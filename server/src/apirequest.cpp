@@ -12,9 +12,7 @@ namespace {
 
 // A name or value of the query: "+" a blank, "%XX" a byte; nullopt when it is no UTF-8 text.
 std::optional<std::string> queryText(std::string_view encoded) {
-    std::string plus(encoded);
-    std::replace(plus.begin(), plus.end(), '+', ' ');
-    std::optional<std::string> decoded = percentDecode(plus);
+    std::optional<std::string> decoded = percentDecode(encoded, {.plusIsBlank = true});
     if (!decoded || !text::isWellFormedUtf8(*decoded))
         return std::nullopt;
     return decoded;
@@ -31,7 +29,7 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t mini
 } // namespace
 
 bool isApiTarget(std::string_view target) {
-    return targetPath(target).substr(0, kApiPrefix.size()) == kApiPrefix;
+    return targetPath(target).starts_with(kApiPrefix);
 }
 
 std::optional<std::string_view> ApiRequest::param(std::string_view name) const {

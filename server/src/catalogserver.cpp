@@ -292,7 +292,7 @@ void CatalogServer::say(const std::string& text) {
 }
 
 void CatalogServer::libraryMessage(const std::string& text) {
-    if (text.rfind("Server reached connection limit", 0) == 0) {
+    if (text.starts_with("Server reached connection limit")) {
         m_metrics.refusedConnection();
         return;
     }

@@ -1,5 +1,7 @@
 #include <server/contenttype.h>
 
+#include <text/lettercase.h>
+
 #include <array>
 #include <utility>
 
@@ -30,19 +32,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes =
     {"dxf", "image/vnd.dxf"},
 }};
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string_view contentTypeOf(std::string_view fileName) {
@@ -52,7 +41,7 @@ std::string_view contentTypeOf(std::string_view fileName) {
     if (dot != std::string_view::npos) {
         std::string_view extension = name.substr(dot + 1);
         for (const auto& [known, type] : kTypes)
-            if (sameIgnoringCase(extension, known))
+            if (qelm::text::equalsIgnoringAsciiCase(extension, known))
                 return type;
     }
     return "application/octet-stream";

@@ -4,7 +4,7 @@
 #include <viewer/fulltexthtml.h>
 #include <viewer/fulltextsearch.h>
 
-#include <text/hexdigit.h>
+#include <text/percent.h>
 #include <text/utf8.h>
 
 #include <algorithm>
@@ -19,19 +19,9 @@ using viewer::PageCharset;
 constexpr std::int64_t kMaxPageNumber = 100000000;
 
 std::string formDecode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            c = ' ';
-        } else if (c == '%' && i + 2 < text.size() && qelm::text::hexDigitValue(text[i + 1]) >= 0 &&
-                   qelm::text::hexDigitValue(text[i + 2]) >= 0) {
-            c = static_cast<char>(qelm::text::hexDigitValue(text[i + 1]) * 16 + qelm::text::hexDigitValue(text[i + 2]));
-            i += 2;
-        }
-        bytes += c == '\0' ? ' ' : c;
-    }
+    // A browser's form value: "+" a blank, a broken escape kept as written, a NUL a blank.
+    std::string bytes = *qelm::text::percentDecoded(text, {.plusIsBlank = true, .keepBrokenEscapes = true});
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
     // Every byte that is not UTF-8 as U+FFFD: what is searched and shown is well-formed text.
     std::string text8;
     text8.reserve(bytes.size());

@@ -1,5 +1,6 @@
-#include <server/htmltext.h>
 #include <server/pagedresult.h>
+
+#include <text/html.h>
 
 #include <charconv>
 #include <vector>
@@ -54,10 +55,10 @@ std::string pager(std::string_view address, std::int64_t part, std::int64_t part
                       std::to_string(last) + " de " + std::to_string(total) + "</b> (parte " + std::to_string(part) +
                       " de " + std::to_string(parts) + ")";
     if (part > 1)
-        out += " &nbsp; <a class='claro' rel='prev' href='" + escapeHtml(partAddress(address, part - 1)) +
+        out += " &nbsp; <a class='claro' rel='prev' href='" + qelm::text::escapedHtml(partAddress(address, part - 1)) +
                "'>&laquo; Anterior</a>";
     if (part < parts)
-        out += " &nbsp; <a class='claro' rel='next' href='" + escapeHtml(partAddress(address, part + 1)) +
+        out += " &nbsp; <a class='claro' rel='next' href='" + qelm::text::escapedHtml(partAddress(address, part + 1)) +
                "'>Pr&oacute;xima &raquo;</a>";
     return out + "</p>\n";
 }

@@ -4,15 +4,6 @@
 
 namespace qelm::server {
 
-namespace {
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-} // namespace
-
 TargetProblem checkTarget(std::string_view target) {
     if (target.size() > kMaxTargetLength)
         return TargetProblem::TooLong;
@@ -42,54 +33,19 @@ std::string_view targetQuery(std::string_view target) {
     return question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
 }
 
-std::optional<std::string> percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size())
-                return std::nullopt;
-            int high = qelm::text::hexDigitValue(text[i + 1]);
-            int low = qelm::text::hexDigitValue(text[i + 2]);
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            c = static_cast<char>(high * 16 + low);
-            i += 2;
-        }
-        if (c == '\0')
-            return std::nullopt;
-        out += c;
-    }
+std::optional<std::string> percentDecode(std::string_view text, qelm::text::PercentDecoding rule) {
+    std::optional<std::string> out = qelm::text::percentDecoded(text, rule);
+    if (out && out->find('\0') != std::string::npos)
+        return std::nullopt;
     return out;
 }
-
-namespace {
-
-std::string percentEncode(std::string_view text, bool keepSlash) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c) || (keepSlash && c == '/')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kDigits[c >> 4];
-            out += kDigits[c & 0xF];
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 std::string percentEncodePath(std::string_view path) {
-    return percentEncode(path, true);
+    return qelm::text::percentEncoded(path, qelm::text::PercentKeeps::UnreservedAndSlash);
 }
 
 std::string percentEncodeComponent(std::string_view text) {
-    return percentEncode(text, false);
+    return qelm::text::percentEncoded(text, qelm::text::PercentKeeps::Unreserved);
 }
 
 } // namespace qelm::server

@@ -11,10 +11,6 @@ namespace {
 
 using Kind = viewer::AddressAction::Kind;
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // The text after the last "/" of an address, as the viewer's support class gives it.
 std::string lastSegment(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -69,11 +65,11 @@ Route routeOf(std::string_view target) {
     if (isFullTextTarget(target))
         return {Route::Kind::FullText, std::string(targetQuery(target)), Effort::Search};
     std::string_view path = targetPath(target);
-    if (startsWith(path, kBranchPrefix))
+    if (path.starts_with(kBranchPrefix))
         return decoded(Route::Kind::Branch, path.substr(kBranchPrefix.size()));
-    if (startsWith(path, kOwnPrefix))
+    if (path.starts_with(kOwnPrefix))
         return decoded(Route::Kind::OwnFile, path.substr(kOwnPrefix.size()));
-    if (startsWith(path, kClickPrefix))
+    if (path.starts_with(kClickPrefix))
         return decoded(Route::Kind::Click, path.substr(kClickPrefix.size()));
     Effort effort = Effort::Light;
     if (handledAddress(target, effort))

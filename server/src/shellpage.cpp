@@ -1,7 +1,7 @@
-#include <server/htmltext.h>
 #include <server/requesttarget.h>
 #include <server/shellpage.h>
 
+#include <text/html.h>
 #include <text/lettercase.h>
 #include <text/windows1252.h>
 
@@ -117,7 +117,7 @@ void appendPictures(std::string& out, const viewer::TreeNode& node) {
 
 void appendText(std::string& out, const viewer::TreeNode& node) {
     out += "<span>";
-    out += escapeHtml(node.text);
+    out += text::escapedHtml(node.text);
     out += "</span>";
 }
 
@@ -137,7 +137,7 @@ std::string ShellPage::render(std::size_t open) const {
     std::string out;
     out.reserve(m_tree.size() <= kWholeTree ? 200 * m_tree.size() + 4096 : 65536);
     out += kHead;
-    out += escapeHtml(m_title);
+    out += text::escapedHtml(m_title);
     out += kBand;
     out += m_field == FullTextField::Available ? kFullTextForm : kNoFullTextForm;
     out += kBody;
@@ -166,7 +166,7 @@ void ShellPage::appendChildren(std::string& out, std::size_t index, const std::v
 
 void ShellPage::appendNode(std::string& out, std::size_t index, const std::vector<bool>& openPath, bool whole) const {
     const viewer::TreeNode& node = m_tree.node(index);
-    const std::string address = escapeHtml(clickAddress(node.key));
+    const std::string address = text::escapedHtml(clickAddress(node.key));
     if (m_tree.children(index).empty()) {
         if (node.tag.empty()) {
             openItem(out, node);
@@ -219,16 +219,10 @@ std::string homePageTitle(std::string_view indexHtml) {
     if (close == std::string::npos)
         return std::string(kDefault);
     // The CD's pages are written in Windows-1252 (they say ISO-8859-1, which browsers read as it).
-    std::string title = text::fromWindows1252(indexHtml.substr(open + 7, close - open - 7));
-    // The few entities a title of the CD uses; the rest stays as written.
-    for (auto [entity, character] : {std::pair<std::string_view, std::string_view>{"&ndash;", "–"},
-                                     {"&mdash;", "—"},
-                                     {"&nbsp;", " "},
-                                     {"&amp;", "&"}}) {
-        for (std::size_t at = title.find(entity); at != std::string::npos;
-             at = title.find(entity, at + character.size()))
-            title.replace(at, entity.size(), character);
-    }
+    std::string title = text::decodedHtml(text::fromWindows1252(indexHtml.substr(open + 7, close - open - 7)));
+    // A no-break space as a blank, so that the title is trimmed of it too.
+    for (std::size_t at = title.find("\u00A0"); at != std::string::npos; at = title.find("\u00A0", at + 1))
+        title.replace(at, 2, " ");
     while (!title.empty() && (title.back() == ' ' || title.back() == '\n' || title.back() == '\r'))
         title.pop_back();
     std::size_t start = title.find_first_not_of(" \r\n\t");

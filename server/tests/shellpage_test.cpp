@@ -139,6 +139,9 @@ TEST(HomePageTitle, ReadsTheTitleOfTheCdsHomePage) {
                             "cnico</TITLE></head>"),
               "Talvora – Catálogo Técnico");
     EXPECT_EQ(homePageTitle("<title>\n  Espa\xe7o  \n</title>"), "Espaço");
+    EXPECT_EQ(homePageTitle("<title>&nbsp;Obras &amp; Servi&ccedil;os &#8212; &lt;2024&gt;&nbsp;</title>"),
+              "Obras & Serviços — <2024>")
+        << "every reference of the page read once, no-break spaces trimmed as blanks";
     EXPECT_EQ(homePageTitle("<html>no title</html>"), "Catálogo");
     EXPECT_EQ(homePageTitle(""), "Catálogo");
 }

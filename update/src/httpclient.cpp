@@ -73,7 +73,7 @@ struct Transfer {
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) {
+    if (line.starts_with("HTTP/")) {
         transfer->rangeStart = -1;
         transfer->bodyStarted = false;
     } else if (line.size() > 14 && strncasecmp(line.c_str(), "content-range:", 14) == 0) {

@@ -91,7 +91,7 @@ LocalFiles localFiles(const std::string& folder, const Installation& installatio
     local.folder = folder;
     std::error_code error;
     const fs::path editions = fs::weakly_canonical(installation.editions(), error);
-    local.trusted = !folder.empty() && fs::weakly_canonical(folder, error).string().rfind(editions.string(), 0) == 0;
+    local.trusted = !folder.empty() && fs::weakly_canonical(folder, error).string().starts_with(editions.string());
     std::string text;
     if (folder.empty() || !readWholeFile(local.folder / kFolderManifest, text, kMaxManifestBytes))
         return local;

@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void throwStatementError(const sqlite::Connection& db) {
     std::string message = db.errorMessage();
-    if (message.rfind("no such table", 0) == 0)
+    if (message.starts_with("no such table"))
         throw AuthoringError(err::UnknownTable, "Unknown table in statement: " + message);
     throw AuthoringError(err::CommandFailed, "SQL error: " + message);
 }

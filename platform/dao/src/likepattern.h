@@ -19,9 +19,6 @@ class LikePattern final {
 public:
     explicit LikePattern(std::string_view pattern);
     bool matches(std::string_view text) const;
-    // The general matcher alone, character by character, for every kind of
-    // pattern: what matches() gives, found the slow way (its tests' reference).
-    bool matchesByCharacters(std::string_view text) const { return matchesElements(text); }
 
 private:
     enum class Kind : std::uint8_t { Star, Any, Digit, Char, Class };

@@ -1,17 +1,77 @@
 // The engine's LIKE finds the texts between the stars of a pattern by searching
 // the row's bytes; the general matcher reads the row character by character.
-// Both must agree on every pattern and text.
+// Both must agree, on every pattern and text, with the plain reading of the
+// pattern's rules below.
 #include <likepattern.h>
+
+#include <text/lettercase.h>
+#include <text/utf8.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qelm::dao::test {
 namespace {
 
 using detail::LikePattern;
+
+std::u32string lowerCharacters(std::string_view utf8) {
+    std::u32string characters;
+    for (std::size_t at = 0; at < utf8.size();)
+        characters += text::lowerCase(text::nextCharacter(utf8, at));
+    return characters;
+}
+
+// The pattern's rules read the slow way, trying every split at each star: the
+// reference both matchers are held to. "[...]" is a class when a "]" follows,
+// "[]" matches nothing, "[!...]" negates a list of characters and a-z ranges.
+bool referenceMatches(std::u32string_view pattern, std::u32string_view text) {
+    if (pattern.empty())
+        return text.empty();
+    const char32_t p = pattern.front();
+    if (p == U'*')
+        for (std::size_t skip = 0; skip <= text.size(); ++skip)
+            if (referenceMatches(pattern.substr(1), text.substr(skip)))
+                return true;
+    if (p == U'*')
+        return false;
+    const std::size_t close = p == U'[' ? pattern.find(U']', 1) : std::u32string_view::npos;
+    if (close == 1)
+        return referenceMatches(pattern.substr(2), text);
+    if (text.empty())
+        return false;
+    const char32_t c = text.front();
+    bool one = false;
+    std::size_t used = 1;
+    if (p == U'?') {
+        one = true;
+    } else if (p == U'#') {
+        one = c >= U'0' && c <= U'9';
+    } else if (close != std::u32string_view::npos) {
+        std::u32string_view list = pattern.substr(1, close - 1);
+        const bool negated = list.size() > 1 && list.front() == U'!';
+        if (negated)
+            list.remove_prefix(1);
+        bool inside = false;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const bool range = i + 2 < list.size() && list[i + 1] == U'-';
+            inside = inside || (range ? c >= list[i] && c <= list[i + 2] : c == list[i]);
+            i += range ? 2 : 0;
+        }
+        one = inside != negated;
+        used = close + 1;
+    } else {
+        one = c == p;
+    }
+    return one && referenceMatches(pattern.substr(used), text.substr(1));
+}
+
+bool referenceMatches(std::string_view pattern, std::string_view text) {
+    return referenceMatches(lowerCharacters(pattern), lowerCharacters(text));
+}
 
 // Patterns of literal texts and stars (searched by bytes), and a few the
 // general matcher takes alone, as a check that the comparison sees them too.
@@ -49,6 +109,9 @@ const char* const kPatterns[] = {
     "*\xEF\xBF\xBD*",
     "*\xC9*",
     "*1 kg*",
+    "*[a-c]f*",
+    "[]*ref*",
+    "*[x*",
 };
 
 // Fillers of several lengths, so that a match falls before, across and after
@@ -68,14 +131,14 @@ std::vector<std::string> texts() {
     return all;
 }
 
-TEST(DaoLikeFastPath, AgreesWithTheGeneralMatcherOnEveryPatternAndText) {
+TEST(DaoLikeFastPath, AgreesWithTheReferenceOnEveryPatternAndText) {
     const std::vector<std::string> all = texts();
     long matched = 0;
     for (const char* text : kPatterns) {
         const LikePattern pattern(text);
         for (const std::string& row : all) {
             const bool fast = pattern.matches(row);
-            ASSERT_EQ(fast, pattern.matchesByCharacters(row)) << "pattern \"" << text << "\" text \"" << row << "\"";
+            ASSERT_EQ(fast, referenceMatches(text, row)) << "pattern \"" << text << "\" text \"" << row << "\"";
             matched += fast;
         }
     }

@@ -1,5 +1,7 @@
 #include <desktop/runtimefolder.h>
 
+#include <shell/folders.h>
+
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -27,20 +29,12 @@ std::string ownPrivateFolder(const std::string& path) {
     return path;
 }
 
-std::string temporaryBase() {
-    const char* base = std::getenv("TMPDIR");
-    std::string folder = base && *base ? base : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
-
 } // namespace
 
 void ensureRuntimeFolder() {
     if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set)
         return;
-    const std::string named = temporaryBase() + "/qelm-runtime-" + std::to_string(::geteuid());
+    const std::string named = (shell::temporaryFolder() / ("qelm-runtime-" + std::to_string(::geteuid()))).string();
     std::string folder = ownPrivateFolder(named);
     if (folder.empty()) {
         std::string fresh = named + "-XXXXXX";

@@ -1,5 +1,7 @@
 #include "documentbytes.h"
 
+#include <shell/filedescriptor.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,26 +12,13 @@
 
 namespace qelm::fulltext {
 
+using shell::FileDescriptor;
+
 namespace {
 
 DocumentBytes unreadable(std::string reason) {
     return {std::nullopt, std::move(reason)};
 }
-
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 

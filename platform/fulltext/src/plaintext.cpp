@@ -7,7 +7,7 @@ namespace qelm::fulltext {
 
 std::string decodeText(std::string_view bytes) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (bytes.starts_with(kByteOrderMark))
         bytes.remove_prefix(kByteOrderMark.size());
     return text::isWellFormedUtf8(bytes) ? std::string(bytes) : text::fromWindows1252(bytes);
 }

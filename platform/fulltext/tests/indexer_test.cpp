@@ -1,5 +1,5 @@
 #include "testcatalogue.h"
-#include "testpdf.h"
+#include <pdfwriter/pdfwriter.h>
 
 #include <fulltext/indexer.h>
 #include <fulltext/searcher.h>
@@ -74,8 +74,9 @@ TEST_F(IndexerTest, ReadsPdfPagesTextAndHtml) {
         {3, "Página do catálogo", {}, "pagina.HTM"},
         {4, "Notas antigas", {}, "antigas.txt"},
     });
-    writeDocument("01/010100/et1.pdf", test::makeTestPdf({"Aplicação de manta asfáltica, traço 1:3 (ver NBR 9575).",
-                                                          "Segunda página: proteção mecânica e regularização."}));
+    writeDocument("01/010100/et1.pdf",
+                  pdfwriter::makePdfOfPages({"Aplicação de manta asfáltica, traço 1:3 (ver NBR 9575).",
+                                             "Segunda página: proteção mecânica e regularização."}));
     writeDocument("01/010100/notas.txt", "\xEF\xBB\xBFLançamento do concreto em camadas.\n\fVibração.");
     writeDocument("01/010100/pagina.HTM",
                   "<html><head><title>Catálogo</title><script>var segredo = 'escondido';</script>"
@@ -130,15 +131,15 @@ TEST_F(IndexerTest, SkipsWhatItCannotReadAndGoesOn) {
         {13, "Atalho interno", {}, "interno.txt"},
         {std::int64_t{1} << 42, "Número grande", {}, "grande.txt"},
     });
-    writeDocument("01/010100/boa.pdf", test::makeTestPdf({"Texto legível."}));
+    writeDocument("01/010100/boa.pdf", pdfwriter::makePdfOfPages({"Texto legível."}));
     writeDocument("01/010100/danificada.pdf", "%PDF-1.4\nnão é um PDF de verdade\n%%EOF\n");
     ASSERT_EQ(::mkfifo((m_arvore / "01/010100/fila.pdf").c_str(), 0600), 0);
     std::filesystem::create_directories(m_arvore / "01/010100/pasta.pdf");
     writeDocument("../segredo.txt", "segredo fora da árvore");
     writeDocument("01/010100/planilha.xls", "planilha");
-    std::string whole = test::makeTestPdf({"Texto cortado pela metade."});
+    std::string whole = pdfwriter::makePdfOfPages({"Texto cortado pela metade."});
     writeDocument("01/010100/cortado.pdf", whole.substr(0, whole.size() / 3));
-    writeDocument("01/010100/depois.pdf", test::makeTestPdf({"Documento depois dos problemas."}));
+    writeDocument("01/010100/depois.pdf", pdfwriter::makePdfOfPages({"Documento depois dos problemas."}));
     // Links: to a file of the machine, to one beside arvore, and to one inside it (followed).
     std::filesystem::create_symlink("/etc/passwd", m_arvore / "01/010100/senhas.txt");
     std::filesystem::create_symlink("../../../segredo.txt", m_arvore / "01/010100/atalho.txt");
@@ -200,7 +201,7 @@ TEST_F(IndexerTest, ManyDocumentsOnSeveralThreadsAllArrive) {
         documents.emplace_back(i, "Documento " + std::to_string(i), std::vector<std::string>{},
                                "d" + std::to_string(i) + ".pdf");
         writeDocument("01/010100/d" + std::to_string(i) + ".pdf",
-                      test::makeTestPdf({"comum", "marca" + std::to_string(i) + " página dois"}));
+                      pdfwriter::makePdfOfPages({"comum", "marca" + std::to_string(i) + " página dois"}));
     }
     createCatalogue(documents);
     IndexCounts counts = index(4);
@@ -213,7 +214,7 @@ TEST_F(IndexerTest, ManyDocumentsOnSeveralThreadsAllArrive) {
 
 TEST_F(IndexerTest, DocumentsOverTheLimitsAreSkipped) {
     createCatalogue({{1, "Manual", {}, "manual.pdf"}, {2, "Notas", {}, "notas.txt"}, {3, "Longo", {}, "longo.txt"}});
-    writeDocument("01/010100/manual.pdf", test::makeTestPdf({"primeira", "segunda"}));
+    writeDocument("01/010100/manual.pdf", pdfwriter::makePdfOfPages({"primeira", "segunda"}));
     writeDocument("01/010100/notas.txt", "notas curtas");
     writeDocument("01/010100/longo.txt", std::string(20000, 'x'));
 

@@ -2,6 +2,8 @@
 
 #include "fileurl.h"
 
+#include <shell/folders.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,8 +23,7 @@ namespace qelm::office {
 namespace {
 
 std::filesystem::path makePrivateFolder(std::string& error) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/qelm-office-XXXXXX";
+    std::string pattern = (shell::temporaryFolder() / "qelm-office-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         error = "cannot create a folder for the office worker: " + std::string(std::strerror(errno));
         return {};

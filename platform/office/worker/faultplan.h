@@ -8,7 +8,8 @@ namespace qelm::office::worker {
 // Faults to make on purpose, so that a worker's failure can be reproduced.
 // The count is of document requests (load, saveAsPdf, close): "die-after:N"
 // answers N of them and dies, without an answer, on the next; "hang-after:N"
-// hangs there instead. Read from $QELM_OFFICE_FAULT and the command line.
+// hangs there instead. Read from $QELM_OFFICE_FAULT and the command line by the
+// tests' build of the worker only (qelmofficeworker-teste).
 struct FaultPlan {
     int dieAfter = -1;
     int hangAfter = -1;

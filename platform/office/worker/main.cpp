@@ -1,7 +1,6 @@
 // qelmofficeworker: hosts one office (LibreOffice, or the stand-in with --fake)
 // for a supervisor that talks to it over the two pipes it names.
 #include "fakebackend.h"
-#include "faultplan.h"
 #include "workerserver.h"
 
 #include <version/standardoptions.h>
@@ -35,11 +34,17 @@ struct Options {
     worker::FaultPlan faults;
 };
 
+#ifdef QELM_OFFICE_WORKER_FAULTS
 constexpr const char* kUsage =
     "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
     "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]] [--die-after N] [--hang-after N]\n"
     "       qelmofficeworker --help | --version\n"
     "A fault can also come from QELM_OFFICE_FAULT=die-after:N or hang-after:N.\n";
+#else
+constexpr const char* kUsage = "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
+                               "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]]\n"
+                               "       qelmofficeworker --help | --version\n";
+#endif
 
 #ifndef QELM_OFFICE_HAVE_LOK
 // Built where the LibreOfficeKit headers were missing: only --fake works.
@@ -75,6 +80,8 @@ int number(const std::string& option, const char* text) {
     return value;
 }
 
+#ifdef QELM_OFFICE_WORKER_FAULTS
+// Faults on purpose exist only in the tests' build of the worker.
 void readFault(Options& options, const std::string& text) {
     const std::optional<worker::FaultPlan> plan = worker::FaultPlan::parse(text);
     if (!plan)
@@ -85,10 +92,29 @@ void readFault(Options& options, const std::string& text) {
         options.faults.hangAfter = plan->hangAfter;
 }
 
-Options parse(int argc, char** argv) {
-    Options options;
+// Whether the option was a fault switch, read into the options.
+bool readFaultOption(Options& options, const std::string& option, const char* value) {
+    if (option != "--die-after" && option != "--hang-after")
+        return false;
+    readFault(options, option.substr(2) + ":" + value);
+    return true;
+}
+
+void readFaultEnvironment(Options& options) {
     if (const char* fault = std::getenv("QELM_OFFICE_FAULT"); fault && *fault)
         readFault(options, fault);
+}
+#else
+bool readFaultOption(Options&, const std::string&, const char*) {
+    return false;
+}
+
+void readFaultEnvironment(Options&) {}
+#endif
+
+Options parse(int argc, char** argv) {
+    Options options;
+    readFaultEnvironment(options);
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--fake") {
@@ -114,11 +140,7 @@ Options parse(int argc, char** argv) {
             options.fakeOptions.delayMilliseconds = number(option, value);
         else if (option == "--log")
             options.fakeOptions.log = value;
-        else if (option == "--die-after")
-            readFault(options, "die-after:" + std::string(value));
-        else if (option == "--hang-after")
-            readFault(options, "hang-after:" + std::string(value));
-        else
+        else if (!readFaultOption(options, option, value))
             usage("unknown option " + option);
     }
     if (options.in < 0 || options.out < 0)

@@ -1,5 +1,7 @@
 #include "stderrcapture.h"
 
+#include <shell/folders.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,8 +12,7 @@ namespace qelm::office::worker {
 
 StderrCapture::StderrCapture() {
     std::fflush(stderr);
-    const char* folder = std::getenv("TMPDIR");
-    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/qelm-worker-stderr-XXXXXX";
+    std::string name = (shell::temporaryFolder() / "qelm-worker-stderr-XXXXXX").string();
     m_file = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_file < 0)
         return; // nothing is captured: the text still reaches standard error

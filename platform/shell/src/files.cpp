@@ -1,3 +1,4 @@
+#include <shell/filedescriptor.h>
 #include <shell/files.h>
 
 #include <array>
@@ -10,28 +11,6 @@
 namespace qelm::shell {
 
 namespace {
-
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closing reports the last write-back failure, so it is checked once.
-    bool close() {
-        if (m_fd < 0)
-            return true;
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {

@@ -10,10 +10,7 @@ namespace {
 std::filesystem::path configuredRoot() {
     if (const char* root = std::getenv("QELM_ROOT"); root && *root)
         return root;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "qelm";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "qelm";
+    return dataHomeFolder() / "qelm";
 }
 
 std::filesystem::path created(const std::filesystem::path& folder) {
@@ -25,6 +22,21 @@ std::filesystem::path created(const std::filesystem::path& folder) {
 }
 
 } // namespace
+
+std::filesystem::path dataHomeFolder() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && std::filesystem::path(data).is_absolute())
+        return data;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share";
+}
+
+std::filesystem::path temporaryFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = base && *base ? base : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
 
 std::filesystem::path rootFolder() {
     return created(configuredRoot());

@@ -56,6 +56,38 @@ TEST_F(ShellFolders, DefaultsFollowXdgDataHomeThenHome) {
     }
 }
 
+TEST_F(ShellFolders, DataHomeIsAnAbsoluteXdgDataHomeElseUnderHome) {
+    struct Case {
+        std::optional<std::string> data, home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/srv/data", "/home/ana", "/srv/data"},           {"relative/data", "/home/ana", "/home/ana/.local/share"},
+        {"", "/home/ana", "/home/ana/.local/share"},       {std::nullopt, "/home/ana", "/home/ana/.local/share"},
+        {std::nullopt, std::nullopt, "/tmp/.local/share"}, {std::nullopt, "", "/tmp/.local/share"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv data("XDG_DATA_HOME", c.data);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(dataHomeFolder(), c.expected) << c.data.value_or("(unset)");
+    }
+}
+
+TEST_F(ShellFolders, TemporaryFolderIsTmpdirWithoutTrailingSlashesElseTmp) {
+    struct Case {
+        std::optional<std::string> tmpdir;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/var/tmp/ana", "/var/tmp/ana"}, {"/var/tmp/ana//", "/var/tmp/ana"}, {"/", "/"}, {"", "/tmp"},
+        {std::nullopt, "/tmp"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(temporaryFolder(), c.expected) << c.tmpdir.value_or("(unset)");
+    }
+}
+
 TEST_F(ShellFolders, ExistingFolderIsKeptWithItsContent) {
     ScopedEnv env("QELM_ROOT", m_dir.path().string());
     fs::create_directories(m_dir.path() / "system");

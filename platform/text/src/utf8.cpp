@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <text/utf8.h>
 
 namespace qelm::text {
@@ -98,6 +99,24 @@ std::size_t byteOffset(std::string_view text, std::size_t count) {
     for (; count > 0 && at < text.size(); --count)
         nextCharacter(text, at);
     return at;
+}
+
+std::string toUtf16BigEndian(std::string_view utf8) {
+    std::string result = "\xFE\xFF";
+    auto unit = [&](std::uint32_t u) {
+        result += static_cast<char>(u >> 8);
+        result += static_cast<char>(u & 0xFF);
+    };
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t c = nextCharacter(utf8, pos);
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return result;
 }
 
 } // namespace qelm::text

@@ -113,6 +113,18 @@ const Windows1252Case kWindows1252Cases[] = {
     {"a page's words and signs", "ÍNDICE Não m² – “ok” €", "\xCDNDICE N\xE3o m\xB2 \x96 \x93ok\x94 \x80"},
 };
 
+TEST(Utf16BigEndian, WritesTheByteOrderMarkUnitsAndSurrogatePairs) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", std::string("\xFE\xFF", 2)},
+        {"aé", std::string("\xFE\xFF\x00\x61\x00\xE9", 6)},
+        {"€", std::string("\xFE\xFF\x20\xAC", 4)},
+        {"😀", std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6)},
+        {"\xFF", std::string("\xFE\xFF\xFF\xFD", 4)}, // not UTF-8: U+FFFD
+    };
+    for (const auto& [utf8, utf16] : cases)
+        EXPECT_EQ(toUtf16BigEndian(utf8), utf16) << utf8;
+}
+
 class Windows1252Conversion : public ::testing::TestWithParam<Windows1252Case> {};
 
 TEST_P(Windows1252Conversion, RoundTripsEveryCharacterOfTheCodePage) {

@@ -10,8 +10,8 @@
 
 namespace qelm::preloader {
 
-// The user's folder of menu entries: $XDG_DATA_HOME/applications, or
-// ~/.local/share/applications when XDG_DATA_HOME is unset or not absolute.
+// The user's folder of menu entries: "applications" in the user's data folder
+// (shell::dataHomeFolder(): $XDG_DATA_HOME when absolute, else ~/.local/share).
 std::filesystem::path applicationsFolder();
 
 // The entry's text for the catalogue in appFolder (ending in "/").

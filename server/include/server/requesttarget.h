@@ -1,5 +1,7 @@
 #pragma once
 
+#include <text/percent.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,8 +27,9 @@ TargetProblem checkTarget(std::string_view target);
 std::string_view targetPath(std::string_view target);
 std::string_view targetQuery(std::string_view target);
 
-// Every "%XX" replaced by its byte ("+" stays); nullopt for a broken escape or a NUL byte.
-std::optional<std::string> percentDecode(std::string_view text);
+// Every "%XX" replaced by its byte ("+" stays unless the rule makes it a blank);
+// nullopt for a broken escape or a NUL byte.
+std::optional<std::string> percentDecode(std::string_view text, qelm::text::PercentDecoding rule = {});
 
 // A path with every byte outside the unreserved characters and "/" written as "%XX":
 // a file path of the catalogue (blanks, accented letters) as an address.

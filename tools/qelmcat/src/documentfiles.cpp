@@ -1,7 +1,7 @@
 #include "documentfiles.h"
 
+#include <pdfwriter/pdfwriter.h>
 #include <qelmcat/error.h>
-#include <qelmcat/pdfwriter.h>
 
 #include <fstream>
 
@@ -19,7 +19,7 @@ std::filesystem::path DocumentFiles::prepared(const std::string& relative) const
 void DocumentFiles::write(const std::string& relative, std::string_view title, std::string_view caption,
                           const std::vector<std::vector<std::string>>& body) {
     std::filesystem::path file = prepared(relative);
-    std::string pdf = makePdf(title, caption, body);
+    std::string pdf = pdfwriter::makePdf(title, caption, body);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     out.close();

@@ -2,8 +2,8 @@
 
 #include "samplecodes.h"
 
+#include <pdfwriter/pdfwriter.h>
 #include <qelmcat/error.h>
-#include <qelmcat/pdfwriter.h>
 #include <qelmcat/sqlitefile.h>
 
 #include <edition/identity.h>
@@ -200,7 +200,7 @@ private:
 
     static void writePdf(const std::filesystem::path& file, std::string_view title,
                          const std::vector<std::vector<std::string>>& body) {
-        const std::string pdf = makePdf(title, kTitle, body);
+        const std::string pdf = pdfwriter::makePdf(title, kTitle, body);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
         out.close();

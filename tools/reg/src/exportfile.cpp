@@ -2,6 +2,7 @@
 
 #include "datatext.h"
 
+#include <text/percent.h>
 #include <text/utf8.h>
 
 #include <algorithm>
@@ -217,22 +218,6 @@ private:
     std::size_t m_pos = 0;
 };
 
-std::optional<std::string> percentDecoded(std::string_view name) {
-    std::string text;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] != '%') {
-            text += name[i];
-            continue;
-        }
-        const std::optional<std::vector<BYTE>> byte = fromHex(name.substr(i + 1, 2));
-        if (!byte || byte->size() != 1)
-            return std::nullopt;
-        text += static_cast<char>((*byte)[0]);
-        i += 2;
-    }
-    return text;
-}
-
 std::optional<KeyPath> keyLine(std::string_view inner, std::string& error) {
     const std::vector<std::string> names = splitKeyPath(inner);
     const std::optional<HKEY> root = names.empty() ? std::nullopt : rootFromName(names.front());
@@ -247,7 +232,7 @@ std::optional<KeyPath> keyLine(std::string_view inner, std::string& error) {
     }
     KeyPath path{*root, {}};
     for (std::size_t i = 1; i < names.size(); ++i) {
-        const std::optional<std::string> name = percentDecoded(names[i]);
+        const std::optional<std::string> name = qelm::text::percentDecoded(names[i]);
         if (!name) {
             error = "% in a key name needs two hexadecimal digits";
             return std::nullopt;

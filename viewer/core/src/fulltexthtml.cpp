@@ -1,7 +1,9 @@
 #include <viewer/fulltexthtml.h>
 #include <viewer/htmlattribute.h>
 
+#include <text/html.h>
 #include <text/lettercase.h>
+#include <text/percent.h>
 #include <text/utf8.h>
 
 namespace qelm::viewer {
@@ -35,24 +37,11 @@ std::string htmlText(std::string_view utf8, PageCharset charset) {
     for (std::size_t at = 0; at < utf8.size();) {
         const std::size_t start = at;
         const char32_t c = qelm::text::nextCharacter(utf8, at);
-        switch (c) {
-        case '&':
-            out += "&amp;";
+        const std::string_view reference =
+            c < 0x80 ? qelm::text::htmlReference(static_cast<char>(c), qelm::text::HtmlPlace::Text) : "";
+        if (!reference.empty()) {
+            out += reference;
             continue;
-        case '<':
-            out += "&lt;";
-            continue;
-        case '>':
-            out += "&gt;";
-            continue;
-        case '"':
-            out += "&quot;";
-            continue;
-        case '\'':
-            out += "&#39;";
-            continue;
-        default:
-            break;
         }
         // NUL and the other controls (text pulled out of a PDF holds some) read as a blank.
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
@@ -78,22 +67,7 @@ std::string snippetHtml(const std::vector<fulltext::SnippetPart>& snippet, PageC
 }
 
 std::string encodedPath(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
+    return qelm::text::percentEncoded(path, qelm::text::PercentKeeps::UnreservedAndSlash);
 }
 
 std::string hitAddress(const fulltext::Hit& hit, std::string_view documentAddress) {

@@ -12,6 +12,8 @@
 
 #include <qelmcat/catalogue.h>
 
+#include <text/html.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,30 +80,6 @@ inline std::string readBytes(const std::string& path) {
     return qelm::testing::readFile(path);
 }
 
-// The fifteen lines the table pages begin with.
-inline std::string tableShell(std::string_view titleLine) {
-    return crlf({
-        "<html>",
-        "<head>",
-        titleLine,
-        "<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>",
-        "</head>",
-        "<style type='text/css'>",
-        "<!--",
-        ".claro {  font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 10px; color: #000000; "
-        "text-decoration: none}",
-        ".escuro {  font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 10px; color: #FFFFFF; "
-        "text-decoration: none}",
-        ".claro:hover {  color: #FF0000}",
-        ".escuro:hover {  color: #FFFF00}",
-        "-->",
-        "</style>",
-        "<body bgcolor='#EEEEEE' text='#000000' leftmargin='5' rightmargin='5' bottommargin='5' topmargin='5' "
-        "marginwidth='5' marginheight='5'>",
-        "<table width='100%' border='0' cellspacing='0' cellpadding='4'>",
-    });
-}
-
 // One attribute of a tag of a page, its value with character references turned
 // back into characters, as the browser hands it on.
 struct PageAttribute {
@@ -109,28 +87,6 @@ struct PageAttribute {
     std::string name;
     std::string value;
 };
-
-inline std::string decodedReferences(std::string_view value) {
-    static const std::pair<std::string_view, char> kNamed[] = {
-        {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'},   {"&gt;", '>'},   {"&#39;", '\''},
-        {"&#32;", ' '}, {"&#9;", '\t'},  {"&#10;", '\n'}, {"&#12;", '\f'}, {"&#13;", '\r'},
-    };
-    std::string out;
-    for (std::size_t i = 0; i < value.size();) {
-        bool replaced = false;
-        for (const auto& [reference, character] : kNamed) {
-            if (value.substr(i, reference.size()) == reference) {
-                out += character;
-                i += reference.size();
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            out += value[i++];
-    }
-    return out;
-}
 
 // The attributes of every start tag of a page, split as an HTML tokenizer
 // splits them: a value ends at its closing quote, or without quotes at a blank
@@ -180,7 +136,7 @@ inline std::vector<PageAttribute> pageAttributes(std::string_view page) {
                         value += page[at++];
                 }
             }
-            attributes.push_back({tag, name, decodedReferences(value)});
+            attributes.push_back({tag, name, qelm::text::decodedHtml(value)});
         }
         i = at;
     }

@@ -26,6 +26,10 @@ void appendUtf8(std::string& out, char32_t c);
 
 bool isWellFormedUtf8(std::string_view text);
 
+// UTF-16BE with its byte order mark (the form of PDF text strings outside page
+// content); a byte that is not UTF-8 becomes U+FFFD.
+std::string toUtf16BigEndian(std::string_view utf8);
+
 // Characters in the text, a bad byte counting as one.
 std::size_t characterCount(std::string_view text);
 

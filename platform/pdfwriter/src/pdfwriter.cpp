@@ -1,12 +1,12 @@
-#include <qelmcat/pdfwriter.h>
+#include <pdfwriter/pdfwriter.h>
 
-#include <qelmcat/text.h>
+#include <text/utf8.h>
 #include <text/windows1252.h>
 
 #include <cstdio>
 #include <vector>
 
-namespace qelm::qelmcat {
+namespace qelm::pdfwriter {
 
 namespace {
 
@@ -73,6 +73,9 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
 // line placed on its own so that a page break can come between any two lines.
 class PageContents final {
 public:
+    // Pages without a title block.
+    PageContents() { m_pages.emplace_back(); }
+
     PageContents(std::string_view title, std::string_view caption) {
         std::string& content = m_pages.emplace_back("BT\n/F2 18 Tf\n22 TL\n56 770 Td\n");
         std::size_t lines = 0;
@@ -107,20 +110,10 @@ private:
     int m_y = kTopLine;
 };
 
-} // namespace
-
-std::string makePdf(std::string_view title, std::string_view caption,
-                    const std::vector<std::vector<std::string>>& body) {
-    PageContents contents(title, caption);
-    for (std::size_t p = 0; p < body.size(); ++p) {
-        if (p > 0)
-            contents.newPage();
-        for (const std::string& paragraph : body[p])
-            contents.paragraph(paragraph);
-    }
+// The document of those pages, with title as its Title when there is one.
+std::string document(const std::vector<std::string>& pages, std::string_view title) {
     // Objects: 1 catalog, 2 page tree, 3 and 4 the fonts, 5 the document information, then
     // each page and its content stream.
-    const std::vector<std::string>& pages = contents.pages();
     std::string kids;
     for (std::size_t p = 0; p < pages.size(); ++p)
         kids += (p ? " " : "") + std::to_string(6 + 2 * p) + " 0 R";
@@ -129,7 +122,8 @@ std::string makePdf(std::string_view title, std::string_view caption,
         "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
-        "<< /Title " + hexString(toUtf16BigEndian(title)) + " /Producer (qelmcat) >>",
+        title.empty() ? "<< /Producer (qelmcat) >>"
+                      : "<< /Title " + hexString(text::toUtf16BigEndian(title)) + " /Producer (qelmcat) >>",
     };
     for (std::size_t p = 0; p < pages.size(); ++p) {
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
@@ -156,4 +150,28 @@ std::string makePdf(std::string_view title, std::string_view caption,
     return pdf;
 }
 
-} // namespace qelm::qelmcat
+} // namespace
+
+std::string makePdf(std::string_view title, std::string_view caption,
+                    const std::vector<std::vector<std::string>>& body) {
+    PageContents contents(title, caption);
+    for (std::size_t p = 0; p < body.size(); ++p) {
+        if (p > 0)
+            contents.newPage();
+        for (const std::string& paragraph : body[p])
+            contents.paragraph(paragraph);
+    }
+    return document(contents.pages(), title);
+}
+
+std::string makePdfOfPages(const std::vector<std::string>& pages) {
+    PageContents contents;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            contents.newPage();
+        contents.paragraph(pages[p]);
+    }
+    return document(contents.pages(), {});
+}
+
+} // namespace qelm::pdfwriter

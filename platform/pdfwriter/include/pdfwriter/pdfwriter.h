@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qelm::qelmcat {
+namespace qelm::pdfwriter {
 
 // A PDF 1.4 document (A4) showing title in Helvetica-Bold and a caption line under it in
 // Helvetica, then the paragraphs of each page of body in Helvetica, all in WinAnsiEncoding
@@ -14,4 +14,8 @@ namespace qelm::qelmcat {
 std::string makePdf(std::string_view title, std::string_view caption,
                     const std::vector<std::vector<std::string>>& body = {});
 
-} // namespace qelm::qelmcat
+// A PDF of one page per text, without a title block: each page holds its text
+// alone, a paragraph of Helvetica from the top of the page, in the same encoding.
+std::string makePdfOfPages(const std::vector<std::string>& pages);
+
+} // namespace qelm::pdfwriter
