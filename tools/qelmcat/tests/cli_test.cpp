@@ -56,7 +56,7 @@ TEST_F(QelmcatCli, ImportExportRoundTrip) {
     writeFile(path("in.csv"), table);
     ProgramRun import = qelmcat({"import", path("a.swd"), "tabela_materiais", path("in.csv")});
     ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_EQ(import.out, "4 rows imported into tabela_materiais\n");
+    EXPECT_EQ(import.out, "4 linhas importadas em tabela_materiais\n");
     ProgramRun exported = qelmcat({"export", path("a.swd"), "tabela_materiais"});
     EXPECT_EQ(exported.out, table);
 }
@@ -76,7 +76,7 @@ TEST_F(QelmcatCli, SpreadsheetFormsInAndOut) {
     ASSERT_EQ(qelmcat({"import", path("b.swd"), "tabela_precos", path("again.csv")}).exitCode, 0);
     EXPECT_EQ(qelmcat({"export", path("b.swd"), "tabela_precos"}).out,
               "codigo,servicos,unidade,preco\n010101,Demolição,m²,1234.5\n");
-    EXPECT_NE(qelmcat({"--help"}).out.find("export FILE TABLE [--planilha]"), std::string::npos);
+    EXPECT_NE(qelmcat({"--help"}).out.find("export ARQUIVO TABELA [--planilha]"), std::string::npos);
 }
 
 struct BadCall {
@@ -93,9 +93,9 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
     writeFile(path("cells.csv"), "codigo,descricao\n02,Movimento de Terra,\n");
     writeFile(path("column.csv"), "codigo,titulo\n02,Movimento de Terra\n");
     const std::vector<BadCall> cases = {
-        {"no command", {}, "no command given"},
-        {"unknown command", {"list"}, "unknown command list"},
-        {"missing argument", {"import", "@/c.swd", "diretorios"}, "import takes 3 arguments"},
+        {"no command", {}, "nenhum comando dado"},
+        {"unknown command", {"list"}, "comando desconhecido: list"},
+        {"missing argument", {"import", "@/c.swd", "diretorios"}, "uso: qelmcat import ARQUIVO TABELA CSV"},
         {"text in a number column",
          {"import", "@/c.swd", "diretorios", "@/text.csv"},
          "line 3: column ID needs a whole number"},
@@ -104,10 +104,10 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
         {"unknown table", {"import", "@/c.swd", "grupos", "@/ok.csv"}, "unknown table grupos"},
         {"missing CSV", {"import", "@/c.swd", "diretorios", "@/none.csv"}, "does not exist"},
         {"missing catalogue", {"export", "@/none.swd", "diretorios"}, "does not exist"},
-        {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale wants a whole number from 1 to"},
-        {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale wants a whole number"},
-        {"unknown option", {"sample", "@/cd", "--size", "2"}, "unknown option --size"},
-        {"unknown export option", {"export", "@/c.swd", "diretorios", "--excel"}, "unknown option --excel"},
+        {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale quer um número inteiro de 1 a"},
+        {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale quer um número inteiro"},
+        {"unknown option", {"sample", "@/cd", "--size", "2"}, "opção desconhecida: --size"},
+        {"unknown export option", {"export", "@/c.swd", "diretorios", "--excel"}, "opção desconhecida: --excel"},
         {"index without its folder", {"index"}, "index takes CD_DIR"},
         {"index with a bad limit", {"index", "@/cd", "--max-mb", "0"}, "--max-mb wants a whole number from 1"},
         {"index with an unknown option", {"index", "@/cd", "--depth", "2"}, "unknown option --depth"},
