@@ -3,8 +3,8 @@
 #include <cli/usageerror.h>
 
 #include <charconv>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qelm::tools {

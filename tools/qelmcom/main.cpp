@@ -9,11 +9,11 @@
 
 #include "argument.h"
 
+#include <cli/program.h>
+#include <cli/usageerror.h>
 #include <com/automation.h>
 #include <com/comerror.h>
 #include <com/runtime.h>
-#include <cli/program.h>
-#include <cli/usageerror.h>
 
 #include <cstdio>
 #include <optional>
@@ -52,7 +52,8 @@ int run(const std::string& progId, const std::string& name, std::vector<Variant>
     std::string error;
     qelm::com::HRESULT result = qelm::com::createInstance(progId, qelm::com::IID_IDispatch, object.putVoid(), &error);
     if (qelm::com::failed(result))
-        return program().fail(2, "não foi possível criar " + progId + ": " + error + " [" + qelm::com::hresultHex(result) + "]");
+        return program().fail(2, "não foi possível criar " + progId + ": " + error + " [" +
+                                     qelm::com::hresultHex(result) + "]");
 
     Variant value;
     result = qelm::com::invokeByName(object.get(), name, qelm::com::DISPATCH_METHOD | qelm::com::DISPATCH_PROPERTYGET,

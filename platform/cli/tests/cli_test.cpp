@@ -96,7 +96,8 @@ TEST(ErrorLines, PrefixesEveryLineAndEndsAnUnfinishedOne) {
     writeLines(descriptor, "qelmcat", "duas\nlinhas");
     {
         ErrorLines errors("qelmcat", descriptor);
-        errors << "aviso: " << 3 << " itens\n" << "meia";
+        errors << "aviso: " << 3 << " itens\n"
+               << "meia";
         errors << " linha" << std::flush;
         EXPECT_EQ(fileText(file), "qelmcat: duas\nqelmcat: linhas\nqelmcat: aviso: 3 itens\n")
             << "a line is written only once it is whole";

@@ -35,8 +35,8 @@ struct BudgetOptions {
 };
 
 BudgetOptions readOptions(const std::vector<std::string>& args) {
-    const cli::ParsedOptions given = cli::parseOptions(
-        args, 1, {{"--catalogo"}, {"--itens"}, {"--bdi"}, {"--xlsx"}, {"--atualizar", false}});
+    const cli::ParsedOptions given =
+        cli::parseOptions(args, 1, {{"--catalogo"}, {"--itens"}, {"--bdi"}, {"--xlsx"}, {"--atualizar", false}});
     if (given.operands().size() != 1)
         throw cli::UsageError("orcamento precisa do arquivo do orçamento: qelmcat orcamento ARQ.orcamento --catalogo "
                               "ARQUIVO [--itens ITENS.csv] [--bdi PCT] [--xlsx SAIDA.xlsx] [--atualizar]");

@@ -28,7 +28,8 @@ struct DifferencesOptions {
 };
 
 DifferencesOptions differencesOptions(const std::vector<std::string>& args) {
-    const cli::ParsedOptions given = cli::parseOptions(args, 1, {{"--planilha"}, {"--json", false}, {"--gravar", false}});
+    const cli::ParsedOptions given =
+        cli::parseOptions(args, 1, {{"--planilha"}, {"--json", false}, {"--gravar", false}});
     if (given.operands().size() != 2)
         throw cli::UsageError(
             "diferencas compara dois catálogos: qelmcat diferencas ANTIGO NOVO [--planilha ARQ.csv | --json] "

@@ -43,7 +43,7 @@ TEST_F(QelmcatCli, CreateThenExportGivesHeadersOnly) {
 
     ProgramRun again = qelmcat({"create", path("dbqelmcd.swd")});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("já existe"), std::string::npos) << again.err;
 }
 
 TEST_F(QelmcatCli, ImportExportRoundTrip) {
@@ -98,12 +98,12 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
         {"missing argument", {"import", "@/c.swd", "diretorios"}, "uso: qelmcat import ARQUIVO TABELA CSV"},
         {"text in a number column",
          {"import", "@/c.swd", "diretorios", "@/text.csv"},
-         "line 3: column ID needs a whole number"},
-        {"wrong cell count", {"import", "@/c.swd", "diretorios", "@/cells.csv"}, "line 2: 3 cells"},
-        {"unknown column", {"import", "@/c.swd", "diretorios", "@/column.csv"}, "unknown column \"titulo\""},
-        {"unknown table", {"import", "@/c.swd", "grupos", "@/ok.csv"}, "unknown table grupos"},
-        {"missing CSV", {"import", "@/c.swd", "diretorios", "@/none.csv"}, "does not exist"},
-        {"missing catalogue", {"export", "@/none.swd", "diretorios"}, "does not exist"},
+         "linha 3: a coluna ID precisa de um número inteiro"},
+        {"wrong cell count", {"import", "@/c.swd", "diretorios", "@/cells.csv"}, "linha 2: 3 células"},
+        {"unknown column", {"import", "@/c.swd", "diretorios", "@/column.csv"}, "coluna desconhecida \"titulo\""},
+        {"unknown table", {"import", "@/c.swd", "grupos", "@/ok.csv"}, "tabela desconhecida: grupos"},
+        {"missing CSV", {"import", "@/c.swd", "diretorios", "@/none.csv"}, "não existe"},
+        {"missing catalogue", {"export", "@/none.swd", "diretorios"}, "não existe"},
         {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale quer um número inteiro de 1 a"},
         {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale quer um número inteiro"},
         {"unknown option", {"sample", "@/cd", "--size", "2"}, "opção desconhecida: --size"},
@@ -212,7 +212,7 @@ TEST_F(QelmcatCli, ImportRefusesACatalogueTheUserMayNotWrite) {
         run = qelmcat(args);
     }
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.err.find("cannot change " + db), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("não foi possível mudar " + db), std::string::npos) << run.err;
     struct stat status {};
     ASSERT_EQ(::stat(db.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, ::geteuid());

@@ -33,8 +33,7 @@ public:
     std::string required(std::string_view name, std::string_view form) const;
 
 private:
-    friend ParsedOptions parseOptions(const std::vector<std::string>&, std::size_t,
-                                      std::initializer_list<OptionSpec>);
+    friend ParsedOptions parseOptions(const std::vector<std::string>&, std::size_t, std::initializer_list<OptionSpec>);
     std::vector<std::string> m_operands;
     std::map<std::string, std::string, std::less<>> m_values;
     std::set<std::string, std::less<>> m_flags;
