@@ -13,6 +13,7 @@ packages=(
     libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev
     libxlsxwriter-dev nlohmann-json3-dev libsodium-dev
     libcurl4-openssl-dev python3 openssl
+    libstemmer-dev
 )
 
 missing=()

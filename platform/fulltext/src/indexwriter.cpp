@@ -2,6 +2,10 @@
 
 #include "indexabletext.h"
 #include "indextables.h"
+#include "wordstem.h"
+
+#include <algorithm>
+#include <map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,12 +16,27 @@ namespace {
 
 constexpr std::string_view kNewPages = "busca_paginas_nova";
 constexpr std::string_view kNewTitles = "busca_titulos_nova";
+constexpr std::string_view kNewItems = "busca_itens_nova";
+constexpr std::string_view kNewForms = "busca_formas_nova";
+constexpr TableNames kNewTables{kNewPages, kNewTitles, kNewItems, kNewForms};
 // Rows written between two commits of the new tables, so that the writer never holds
 // the file's lock for long and readers go on reading the earlier index meanwhile.
 constexpr std::int64_t kRowsPerBatch = 20000;
 
+std::string dropTablesSql(const TableNames& names) {
+    std::string sql;
+    for (std::string_view name : {names.pages, names.titles, names.items, names.forms})
+        sql += "DROP TABLE IF EXISTS " + std::string(name) + ";";
+    return sql;
+}
+
 std::string dropNewTablesSql() {
-    return "DROP TABLE IF EXISTS " + std::string(kNewPages) + "; DROP TABLE IF EXISTS " + std::string(kNewTitles) + ";";
+    return dropTablesSql(kNewTables);
+}
+
+// A word the stems apply to: letters only (codes and numbers have no inflections).
+bool isInflectable(std::string_view word) {
+    return word.size() > 2 && std::none_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Room kept on the catalogue's disk while the index is written, given back before the
@@ -40,7 +59,7 @@ IndexWriter::IndexWriter(const std::filesystem::path& catalogueFile) : m_reserve
     execute(dropNewTablesSql());
     execute("BEGIN IMMEDIATE");
     m_inTransaction = true;
-    execute(createTablesSql(kNewPages, kNewTitles));
+    execute(createTablesSql(kNewTables));
     if (m_db.prepare("INSERT INTO " + std::string(kNewPages) + " (rowid, titulo, texto) VALUES (?, ?, ?)", m_insertPage,
                      SQLITE_PREPARE_PERSISTENT) != SQLITE_OK ||
         m_db.prepare("INSERT INTO " + std::string(kNewTitles) + " (rowid, titulo) VALUES (?, ?)", m_insertTitle,
@@ -140,21 +159,82 @@ void IndexWriter::commitBatch() {
     m_rowsInBatch = 0;
 }
 
+// The rows of the price and materials tables, as they stand.
+// A catalogue without one of the tables (made only for its documents) has none of its rows.
+void IndexWriter::addTableRows() {
+    const std::string items(kNewItems);
+    auto add = [&](const std::string& table, const std::string& description, std::string_view kind,
+                   std::int64_t firstRow) {
+        sqlite::Statement exists;
+        if (m_db.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?", exists) != SQLITE_OK)
+            throw sqlite::Error(m_db.errorText());
+        check(exists.bindText(1, table));
+        if (exists.step() != SQLITE_ROW)
+            return;
+        execute("INSERT INTO " + items + " (rowid, codigo, descricao, unidade, preco, tipo) SELECT " +
+                std::to_string(firstRow - 1) + " + row_number() OVER (ORDER BY codigo), codigo, " + description +
+                ", unidade, preco, '" + std::string(kind) + "' FROM " + table + " ORDER BY codigo");
+    };
+    add("tabela_precos", "servicos", kServiceRow, 1);
+    add("tabela_materiais", "material", kMaterialRow, kFirstMaterialRow);
+}
+
+// The words of the new index with their stems.
+void IndexWriter::addForms() {
+    std::map<std::string, std::vector<std::string>> byStem;
+    for (std::string_view table : {kNewPages, kNewItems}) {
+        execute("DROP TABLE IF EXISTS temp.busca_vocabulario; CREATE VIRTUAL TABLE temp.busca_vocabulario USING "
+                "fts5vocab(main, " +
+                std::string(table) + ", row)");
+        sqlite::Statement terms;
+        if (m_db.prepare("SELECT term FROM temp.busca_vocabulario", terms) != SQLITE_OK)
+            throw sqlite::Error(m_db.errorText());
+        int code;
+        while ((code = terms.step()) == SQLITE_ROW) {
+            const std::string_view word = terms.columnTextView(0);
+            if (isInflectable(word))
+                byStem[stemOf(word)].emplace_back(word);
+        }
+        if (code != SQLITE_DONE)
+            throw sqlite::Error(m_db.errorText());
+        terms.finalize();
+        execute("DROP TABLE temp.busca_vocabulario");
+    }
+    sqlite::Statement insert;
+    if (m_db.prepare("INSERT OR IGNORE INTO " + std::string(kNewForms) + " (radical, forma) VALUES (?, ?)", insert) !=
+        SQLITE_OK)
+        throw sqlite::Error(m_db.errorText());
+    // A word alone with its stem is kept too: a query may hold another form of it.
+    for (const auto& [stem, words] : byStem) {
+        for (const std::string& word : words) {
+            check(insert.bindText(1, stem));
+            check(insert.bindText(2, word));
+            if (insert.step() != SQLITE_DONE)
+                throw sqlite::Error(m_db.errorText());
+            insert.reset();
+        }
+    }
+}
+
 void IndexWriter::commit() {
     const std::string pages(kPagesTable), titles(kTitlesTable);
     const std::string newPages(kNewPages), newTitles(kNewTitles);
+    addTableRows();
     // One b-tree per table instead of many segments: fewer lookups for every query.
     execute("INSERT INTO " + newPages + " (" + newPages + ") VALUES ('optimize')");
     execute("INSERT INTO " + newTitles + " (" + newTitles + ") VALUES ('optimize')");
+    execute("INSERT INTO " + std::string(kNewItems) + " (" + std::string(kNewItems) + ") VALUES ('optimize')");
+    addForms();
     execute("COMMIT");
     m_inTransaction = false;
     m_insertPage.finalize();
     m_insertTitle.finalize();
     execute("BEGIN IMMEDIATE");
     m_inTransaction = true;
-    execute("DROP TABLE IF EXISTS " + pages + "; DROP TABLE IF EXISTS " + titles + ";");
+    execute(dropTablesSql({kPagesTable, kTitlesTable, kItemsTable, kFormsTable}));
     execute("ALTER TABLE " + newPages + " RENAME TO " + pages + "; ALTER TABLE " + newTitles + " RENAME TO " + titles +
-            ";");
+            "; ALTER TABLE " + std::string(kNewItems) + " RENAME TO " + std::string(kItemsTable) + "; ALTER TABLE " +
+            std::string(kNewForms) + " RENAME TO " + std::string(kFormsTable) + ";");
     execute("COMMIT");
     m_inTransaction = false;
     m_committed = true;

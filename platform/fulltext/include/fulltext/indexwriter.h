@@ -33,7 +33,8 @@ public:
     [[nodiscard]] bool addDocument(std::int64_t documentId, std::string_view title,
                                    const std::vector<std::string>& pages);
 
-    // Merges the new index into one piece and puts it in place of the earlier one.
+    // Adds the rows of the price and materials tables and the words' stems, merges the new
+    // index into one piece and puts it in place of the earlier one.
     void commit();
 
     std::int64_t documents() const { return m_documents; }
@@ -46,6 +47,8 @@ private:
     bool insert(sqlite::Statement& statement);
     void check(int code);
     void removeDocument(std::int64_t documentId);
+    void addTableRows();
+    void addForms();
 
     std::filesystem::path m_reserve;
     sqlite::Connection m_db;
