@@ -14,13 +14,29 @@ packages=(
     libxlsxwriter-dev nlohmann-json3-dev libsodium-dev
     libcurl4-openssl-dev python3 openssl
     libstemmer-dev
+    nodejs
+    nginx
 )
+
+# The browser tests' npm packages (Playwright's driver without its own browsers, axe-core), exactly as
+# the committed lock file names them.
+install_browser_test_packages() {
+    local folder
+    folder="$(dirname "$0")/../server/tests/browser"
+    if [ ! -d "$folder/node_modules/playwright-core" ] || [ ! -d "$folder/node_modules/axe-core" ] ||
+        [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ]; then
+        (cd "$folder" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    install_browser_test_packages
+    exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
@@ -28,3 +44,4 @@ sudo_cmd=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_browser_test_packages

@@ -133,6 +133,12 @@ for round in $(seq "$rounds"); do
     measure "http://127.0.0.1:$server_port$price_page" >>"$work/page.runs"
 done
 kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=
+# The JSON interface's price of a code, on the same server.
+api_price='/api/v1/servicos/010101'
+: >"$work/api.runs"
+for round in $(seq "$rounds"); do
+    measure "http://127.0.0.1:$server_port$api_price" >>"$work/api.runs"
+done
 
 # The median of a column of the runs.
 median() { sort -g <(cut -d' ' -f"$2" "$1") | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -147,7 +153,11 @@ printf '%-44s %12.0f %10s %8s\n' "qelmserve, generated" "$page_rps" "$page_p99" 
 paste -d' ' "$work/nginx.runs" "$work/page.runs" |
     awk '{printf "  round %d: nginx %.0f/s p99 %s ms, qelmserve %.0f/s p99 %s ms, ratio %.2f\n", NR, $1, $2, $4, $5, $4 / $1}'
 awk -v a="$page_rps" -v b="$nginx_rps" 'BEGIN {printf "qelmserve / nginx throughput: %.2f (goal: at least 0.50)\n", a / b}'
-awk -v p="$page_p99" 'BEGIN {printf "qelmserve p99: %.2f ms (goal: under 20 ms)\n\n", p}'
+awk -v p="$page_p99" 'BEGIN {printf "qelmserve p99: %.2f ms (goal: under 20 ms)\n", p}'
+api_rps=$(median "$work/api.runs" 1) api_p99=$(median "$work/api.runs" 2)
+printf '%-44s %12.0f %10s %8s\n' "qelmserve, JSON price of a code" "$api_rps" "$api_p99" \
+    "$(awk '{n += $3} END {print n + 0}' "$work/api.runs")"
+awk -v a="$api_rps" -v b="$page_rps" 'BEGIN {printf "JSON price / price page throughput: %.2f (goal: at least 1)\n\n", a / b}'
 
 # 2. The same price page while one client repeats the heaviest search of the sample made a hundred times larger.
 "$qelmcat" sample "$work/cd100" --scale 100 >/dev/null
@@ -168,7 +178,7 @@ for search in "${candidates[@]}"; do
     fi
 done
 size=$(curl -sf "http://127.0.0.1:$server_port$heaviest" | wc -c)
-echo "heaviest search of the scale-100 sample: $heaviest ($heaviest_time s, $size bytes)"
+echo "heaviest search of the scale-100 sample: $heaviest ($heaviest_time s, $size bytes, the first part of 500 rows)"
 
 read -r alone_rps alone_p99 alone_errors < <(measure "http://127.0.0.1:$server_port$price_page")
 searches=$work/searches

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """How long after the wait window's 1.5-second pause the viewer's main window
-shows, on a given catalogue: the viewer runs under its own Xvfb with its test
-hook (QELM_VIEWER_TEST=1), which reports "wait-shown", "main-shown" and
+shows, on a given catalogue: the test build of the viewer (qelmview-teste) runs
+under its own Xvfb with its test driver, which reports "wait-shown", "main-shown" and
 "main-activated" as they happen; the figure is the time from "wait-shown" to
 each of the other two, less the pause.
 
-    startup_bench.py CD_DIR CATALOGUE [--runs N]
+    startup_bench.py CD_DIR CATALOGUE [--viewer QELMVIEW_TESTE] [--runs N]
 
-CD_DIR is a built CD folder (build/cd), CATALOGUE the catalogue file to show
+CD_DIR is a built CD folder (build/cd; qelmview-teste is looked for in the same
+build tree unless --viewer names it), CATALOGUE the catalogue file to show
 (for example the one of "qelmcat sample DIR --scale 100"). Every run is bounded
 in time and ends the viewer itself.
 """
@@ -35,19 +36,19 @@ def start_display():
     return server, ":" + number
 
 
-def one_run(cd_dir, catalogue, display):
+def one_run(viewer_program, cd_dir, catalogue, display):
     root = tempfile.mkdtemp(prefix="qelm-startup-")
     try:
         os.makedirs(os.path.join(root, "system"))
         shutil.copyfile(catalogue, os.path.join(root, "system", "dbqelmcd.swd"))
-        env = dict(os.environ, DISPLAY=display, QELM_ROOT=root, QELM_VIEWER_TEST="1", QELM_UNATTENDED="1",
+        env = dict(os.environ, DISPLAY=display, QELM_ROOT=root, QELM_UNATTENDED="1",
                    QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu", QTWEBENGINE_DISABLE_SANDBOX="1")
         env.pop("QT_QPA_PLATFORM", None)
         # The viewer creates its support class through the registry, as after the preloader's run
         # (the CD carries the registration tool as "rgsvr.swd").
         subprocess.run([os.path.join(cd_dir, "rgsvr.swd"), "/s", os.path.join(cd_dir, "halvik.so")], env=env,
                        check=True, timeout=60)
-        viewer = subprocess.Popen([os.path.join(cd_dir, "qelmview")], env=env, stdin=subprocess.PIPE,
+        viewer = subprocess.Popen([viewer_program, "--app-dir", cd_dir], env=env, stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         seen = {}
         deadline = time.monotonic() + RUN_SECONDS
@@ -96,12 +97,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("cd_dir")
     parser.add_argument("catalogue")
+    parser.add_argument("--viewer", help="the viewer's test build (default: qelmview-teste beside CD_DIR's build)")
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     args.cd_dir = os.path.abspath(args.cd_dir)
+    viewer_program = args.viewer or os.path.join(os.path.dirname(args.cd_dir), "tests", "viewer", "driver",
+                                                 "qelmview-teste")
+    if not os.access(viewer_program, os.X_OK):
+        sys.exit("startup_bench: no test build of the viewer at " + viewer_program + " (build qelmview-teste)")
     server, display = start_display()
     try:
-        results = [one_run(args.cd_dir, args.catalogue, display) for _ in range(max(1, min(args.runs, 20)))]
+        results = [one_run(viewer_program, args.cd_dir, args.catalogue, display)
+                   for _ in range(max(1, min(args.runs, 20)))]
     finally:
         server.kill()
         server.wait()

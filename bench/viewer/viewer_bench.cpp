@@ -7,7 +7,9 @@
 //
 //   viewer_bench [--catalogue=FILE] [benchmark flags]
 //   QELM_BENCH_CATALOGUE=FILE viewer_bench
+#include "searchbystatement.h"
 #include "sqlitereplay.h"
+#include "treemenubystatement.h"
 
 #include <viewer/catalog.h>
 #include <viewer/supportfunctions.h>
@@ -53,6 +55,8 @@ struct Case {
     std::string name;
     double goalMs;
     std::function<std::string(ViewerCore&)> run; // returns the page file's path (empty for the tree)
+    // The statement-by-statement reference of the tree and the service search's lists (none: run again).
+    std::function<void(ViewerCore&)> reference{};
     std::vector<RecordedQuery> queries;
     std::size_t script = 0;
     std::uintmax_t pageBytes = 0;
@@ -123,6 +127,24 @@ std::vector<Case> cases(sqlite3* db) {
             return core.SearchSM(c, w, "");
         };
     };
+    auto withReference = [](std::string name, double goalMs, std::function<std::string(ViewerCore&)> run,
+                            std::function<void(ViewerCore&)> reference) {
+        Case c;
+        c.name = std::move(name);
+        c.goalMs = goalMs;
+        c.run = std::move(run);
+        c.reference = std::move(reference);
+        return c;
+    };
+    // The reference reads the lists only: the page around them is the same code either way.
+    auto smReference = [](std::string code, std::string words) {
+        return [code, words](ViewerCore& core) {
+            if (!code.empty())
+                benchmark::DoNotOptimize(qelm::viewer::reference::searchCodeByStatement(core.context(), code));
+            if (!words.empty())
+                benchmark::DoNotOptimize(qelm::viewer::reference::searchDescByStatement(core.context(), words));
+        };
+    };
     auto mt = [](std::string words, std::string choice) {
         return [words, choice](ViewerCore& core) {
             std::string w = words;
@@ -138,13 +160,13 @@ std::vector<Case> cases(sqlite3* db) {
         {"materials level 1", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level1, "1"); }, {}},
         {"materials level 2", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level2, "2"); }, {}},
         {"materials level 3", 20, [=](ViewerCore& core) { return core.CreateQueryAndShowTM(level3, "3"); }, {}},
-        {"code search 01", 20, sm("01", ""), {}},
-        {"code search 0104 (one subgroup)", 20, sm("0104", ""), {}},
+        withReference("code search 01", 20, sm("01", ""), smReference("01", "")),
+        withReference("code search 0104 (one subgroup)", 20, sm("0104", ""), smReference("0104", "")),
         {"search page", 20, [](ViewerCore& core) { return core.CreateSearchPage(); }, {}},
         // Common words of the sample: "concreto" names a tenth of the subgroups, "cimento" a fortieth
         // of the materials; "s%E9rie" and "ref." are in nearly every one, the worst case.
-        {"word search concreto", 20, sm("", "concreto"), {}},
-        {"word search s%E9rie (every subgroup)", 20, sm("", "s%E9rie"), {}},
+        withReference("word search concreto", 20, sm("", "concreto"), smReference("", "concreto")),
+        withReference("word search s%E9rie (every subgroup)", 20, sm("", "s%E9rie"), smReference("", "s%E9rie")),
         {"materials search cimento grupo", 20, mt("cimento", "grupo"), {}},
         {"materials search cimento preco", 20, mt("cimento", "preco"), {}},
         {"materials search ref. grupo (every row)", 20, mt("ref.", "grupo"), {}},
@@ -158,13 +180,15 @@ std::vector<Case> cases(sqlite3* db) {
              return core.SearchMT("M0101", w, "preco");
          },
          {}},
-        {"tree",
-         100,
-         [](ViewerCore& core) {
-             benchmark::DoNotOptimize(core.initTreeMenu());
-             return std::string();
-         },
-         {}},
+        withReference(
+            "tree", 100,
+            [](ViewerCore& core) {
+                benchmark::DoNotOptimize(core.initTreeMenu());
+                return std::string();
+            },
+            [](ViewerCore& core) {
+                benchmark::DoNotOptimize(qelm::viewer::TreeMenuByStatement(core.context()).initTreeMenu());
+            }),
     };
 }
 
@@ -203,17 +227,16 @@ int main(int argc, char** argv) {
         sqlite3_close(db);
         SqliteReplay replay(catalogue);
 
-        using qelm::viewer::QueryForm;
         for (Case& c : all) {
-            core.setQueryForm(QueryForm::ByStatement);
+            if (!c.reference)
+                c.reference = c.run;
             std::size_t referenceStatements = 0;
             core.catalog().setQueryObserver(
                 [&referenceStatements](std::string_view, const std::vector<qelm::com::Variant>&) {
                     ++referenceStatements;
                 });
-            c.run(core);
+            c.reference(core);
             c.referenceStatements = referenceStatements;
-            core.setQueryForm(QueryForm::SetBased);
             core.catalog().setQueryObserver([&c](std::string_view sql, const std::vector<qelm::com::Variant>& params) {
                 c.queries.push_back({std::string(sql), params});
             });
@@ -225,10 +248,8 @@ int main(int argc, char** argv) {
             std::cerr << c.name << ": " << c.referenceStatements << " statements by statement, " << c.queries.size()
                       << " in sets, " << replay.run(c.script) << " rows\n";
             benchmark::RegisterBenchmark(("reference/" + c.name).c_str(), [&core, &c](benchmark::State& state) {
-                core.setQueryForm(QueryForm::ByStatement);
                 for (auto _ : state)
-                    c.run(core);
-                core.setQueryForm(QueryForm::SetBased);
+                    c.reference(core);
             })->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("viewer/" + c.name).c_str(), [&core, &c](benchmark::State& state) {
                 for (auto _ : state)

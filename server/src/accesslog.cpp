@@ -1,11 +1,14 @@
 #include <server/accesslog.h>
 #include <server/httpdate.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace qelm::server {
@@ -30,7 +33,35 @@ void appendEscaped(std::string& out, std::string_view text) {
 
 } // namespace
 
-std::string formatLogLine(const LogEntry& entry) {
+namespace {
+
+std::string jsonLogLine(const LogEntry& entry) {
+    char date[32];
+    std::tm utc{};
+    ::gmtime_r(&entry.received, &utc);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const nlohmann::json line = {
+        {"cliente", entry.client},  {"data", date},           {"metodo", entry.method}, {"alvo", entry.target},
+        {"versao", entry.version},  {"status", entry.status}, {"bytes", entry.bytes},   {"referer", entry.referer},
+        {"agente", entry.userAgent}};
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+void appendQuotedHeader(std::string& line, const std::string& value) {
+    if (value.empty()) {
+        line += "\"-\"";
+        return;
+    }
+    line += '"';
+    appendEscaped(line, value);
+    line += '"';
+}
+
+} // namespace
+
+std::string formatLogLine(const LogEntry& entry, LogFormat format) {
+    if (format == LogFormat::Json)
+        return jsonLogLine(entry);
     std::string line = entry.client.empty() ? "-" : entry.client;
     line += " - - ";
     line += formatLogDate(entry.received);
@@ -44,6 +75,12 @@ std::string formatLogLine(const LogEntry& entry) {
     line += std::to_string(entry.status);
     line += ' ';
     line += entry.bytes == 0 ? std::string("-") : std::to_string(entry.bytes);
+    if (format == LogFormat::Combined) {
+        line += ' ';
+        appendQuotedHeader(line, entry.referer);
+        line += ' ';
+        appendQuotedHeader(line, entry.userAgent);
+    }
     line += '\n';
     return line;
 }
@@ -57,7 +94,7 @@ AccessLog::AccessLog(const std::string& file) {
 
 void AccessLog::write(const LogEntry& entry) {
     if (m_queue)
-        m_queue->push(formatLogLine(entry));
+        m_queue->push(formatLogLine(entry, m_format));
 }
 
 } // namespace qelm::server

@@ -1,8 +1,14 @@
+#include <server/apirequest.h>
+#include <server/catalogapi.h>
 #include <server/catalogserver.h>
 #include <server/embeddedassets.h>
 #include <server/gzip.h>
+#include <server/pagedress.h>
+#include <server/pagedresult.h>
+#include <server/readercontent.h>
 #include <server/requesttarget.h>
 #include <server/route.h>
+#include <server/utf8address.h>
 
 #include <viewer/catalog.h>
 
@@ -44,6 +50,10 @@ struct Exchange {
     Reply reply;
     int status = 0;
     std::uint64_t bytes = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const char* kind = "invalido"; // the kind of address, for the metrics
+    std::string referer;           // for the access log
+    std::string userAgent;
 };
 
 // A request waiting for a page thread. Its answer is handed over once, by the
@@ -88,7 +98,7 @@ void onLibraryMessage(void* cls, const char* format, va_list arguments) {
     std::string line = text;
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
-    static_cast<CatalogServer*>(cls)->say(line);
+    static_cast<CatalogServer*>(cls)->libraryMessage(line);
 }
 
 int connectionSocket(MHD_Connection* connection) {
@@ -180,6 +190,33 @@ bool hasNulInTarget(const Exchange& exchange, const char* version) {
     return start > end && start - end <= kMaxTargetLength;
 }
 
+// The kind of an address as the metrics name it.
+const char* kindName(Route::Kind kind) {
+    switch (kind) {
+    case Route::Kind::OwnFile:
+        return "proprio";
+    case Route::Kind::Branch:
+        return "ramo";
+    case Route::Kind::Click:
+        return "clique";
+    case Route::Kind::Address:
+        return "pagina";
+    case Route::Kind::Shell:
+        return "inicio";
+    case Route::Kind::FullText:
+        return "busca";
+    case Route::Kind::SearchPage:
+        return "pesquisa";
+    case Route::Kind::MaterialsIndex:
+        return "indice";
+    case Route::Kind::CdFile:
+        return "arquivo";
+    case Route::Kind::BadRequest:
+        break;
+    }
+    return "invalido";
+}
+
 // A page made from the catalogue; 503 on a thread whose catalogue could not be opened (yet: it is
 // tried again on a later request).
 std::function<Reply(CatalogWorker*)> withCatalog(std::function<Reply(CatalogWorker&)> produce) {
@@ -201,7 +238,7 @@ unsigned defaultThreads() {
 Reply catalogReply(CatalogAnswer answer, const RequestHeaders& request) {
     switch (answer.kind) {
     case CatalogAnswer::Kind::Page:
-        return generatedPageReply(std::move(answer.page), request);
+        return generatedPageReply(dressedForBrowser(std::move(answer.page)), request);
     case CatalogAnswer::Kind::Document:
         return redirectReply(percentEncodePath(answer.address));
     case CatalogAnswer::Kind::Nothing:
@@ -226,6 +263,7 @@ CatalogServer::CatalogServer(const ServerOptions& options)
       m_guard(connectionLimits()) {
     if (m_options.threads == 0)
         m_options.threads = defaultThreads();
+    m_log.setFormat(options.logFormat);
     std::error_code error;
     if (!std::filesystem::is_regular_file(m_catalogFile, error))
         throw std::runtime_error("the CD folder '" + options.cdDir + "' has no catalogue '" +
@@ -233,9 +271,10 @@ CatalogServer::CatalogServer(const ServerOptions& options)
     // The tree is built once: the catalogue does not change while it is served.
     CatalogWorker reader(m_catalogFile);
     m_tree = std::make_unique<TreeIndex>(reader.treeMenu());
-    m_shell =
-        std::make_unique<ShellPage>(*m_tree, homePageTitle(readFile(m_cd.path() / "index.html")),
-                                    reader.fullTextAvailable() ? FullTextField::Available : FullTextField::Unavailable);
+    const std::string homeTitle = homePageTitle(readFile(m_cd.path() / "index.html"));
+    m_identity = reader.identity(homeTitle);
+    m_shell = std::make_unique<ShellPage>(
+        *m_tree, homeTitle, reader.fullTextAvailable() ? FullTextField::Available : FullTextField::Unavailable);
     m_shellPage = m_shell->render();
     m_shellPageGzip = gzipCompress(m_shellPage);
     // The search page is the viewer's fixed text alone: its scripts are the ones the pages may run.
@@ -252,6 +291,14 @@ void CatalogServer::say(const std::string& text) {
     m_messages->push("qelmserve: " + text + "\n");
 }
 
+void CatalogServer::libraryMessage(const std::string& text) {
+    if (text.rfind("Server reached connection limit", 0) == 0) {
+        m_metrics.refusedConnection();
+        return;
+    }
+    say(text);
+}
+
 void CatalogServer::start() {
     // Searches may hold at most half of the page threads; the rest always answer the tables.
     const std::size_t searchSlots = m_options.threads / 2 == 0 ? 1 : m_options.threads / 2;
@@ -261,6 +308,7 @@ void CatalogServer::start() {
             try {
                 return std::make_unique<CatalogWorker>(m_catalogFile);
             } catch (const std::exception& error) {
+                m_metrics.catalogOpenFailed();
                 say(std::string("the catalogue cannot be opened (tried again shortly): ") + error.what());
                 throw;
             }
@@ -311,6 +359,16 @@ void CatalogServer::watch() {
     std::unique_lock lock(m_watchMutex);
     while (!m_watchWake.wait_for(lock, std::chrono::seconds(1), [this] { return m_watchEnd; })) {
         m_guard.sweep();
+        // Connections refused by the limits: one line a minute with their number, not one each.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastRefusedSummary >= std::chrono::minutes(1)) {
+            const std::uint64_t refused = m_metrics.refusedConnections();
+            if (refused > m_refusedSaid)
+                say(std::to_string(refused - m_refusedSaid) +
+                    " connections refused in the last minute: the connection limits were reached (--per-ip)");
+            m_refusedSaid = refused;
+            m_lastRefusedSummary = now;
+        }
         // Large pages let go: their memory goes back to the system rather than stay with the process.
         if (m_pages.takeFreed())
             ::malloc_trim(0);
@@ -378,14 +436,19 @@ void CatalogServer::endRequest(MHD_Connection* connection, Exchange* exchange) {
     m_guard.requestEnded(connection);
     if (!exchange)
         return;
+    if (exchange->status != 0)
+        m_metrics.request(exchange->kind, exchange->status,
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - exchange->start).count());
     if (exchange->status != 0 && m_log.enabled())
         m_log.write({exchange->client, exchange->received, exchange->method, exchange->target, exchange->version,
-                     exchange->status, exchange->bytes});
+                     exchange->status, exchange->bytes, exchange->referer, exchange->userAgent});
     delete exchange;
     --m_inProgress;
 }
 
-Reply CatalogServer::fromCatalog(CatalogAnswer answer, const RequestHeaders& request) {
+Reply CatalogServer::fromCatalog(CatalogAnswer answer, const RequestHeaders& request, const WebPart& web) {
+    if (answer.kind == CatalogAnswer::Kind::Page)
+        answer.page = pageOfRows(std::move(answer.page), web.target, web.part);
     if (answer.kind == CatalogAnswer::Kind::Failed)
         say("the catalogue could not give a page (the reader is asked to try again): " + answer.error);
     return catalogReply(std::move(answer), request);
@@ -409,6 +472,10 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
         exchange.method = method ? method : "";
         exchange.version = version ? version : "";
         exchange.nulInTarget = hasNulInTarget(exchange, version);
+        if (m_log.enabled() && m_log.format() != LogFormat::Common) {
+            exchange.referer = headerValue(connection, MHD_HTTP_HEADER_REFERER);
+            exchange.userAgent = headerValue(connection, MHD_HTTP_HEADER_USER_AGENT);
+        }
         if (exchange.method == MHD_HTTP_METHOD_GET || exchange.method == MHD_HTTP_METHOD_HEAD)
             return MHD_YES;
         Reply refused = errorReply(405);
@@ -431,6 +498,21 @@ int CatalogServer::answer(Exchange& exchange, MHD_Connection* connection, const 
 }
 
 bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
+    if (isApiTarget(exchange.target)) {
+        exchange.kind = "api";
+        return answerApi(exchange, connection, reply);
+    }
+    if (targetPath(exchange.target) == kHealthPath) {
+        exchange.kind = "saude";
+        return answerHealth(connection, reply);
+    }
+    if (targetPath(exchange.target) == kMetricsPath) {
+        exchange.kind = "metricas";
+        reply.headers.emplace_back("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+        reply.headers.emplace_back("Cache-Control", "no-store");
+        reply.body = m_metrics.render(m_workers->waiting(Lane::Search));
+        return true;
+    }
     // The words of a search are a value: whatever they hold, the reader gets a page.
     const bool fullText = isFullTextTarget(exchange.target);
     if (exchange.nulInTarget && !fullText) {
@@ -451,7 +533,10 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
     }
 
     const RequestHeaders request = requestHeaders(connection);
-    Route route = routeOf(exchange.target);
+    // A large generated page is sent in parts; the part asked for is no concern of the viewer's.
+    const WebPart web = webPartOf(exchange.target);
+    Route route = routeOf(web.target);
+    exchange.kind = kindName(route.kind);
     switch (route.kind) {
     case Route::Kind::OwnFile: {
         const EmbeddedFile* file = ownFile(route.argument);
@@ -487,15 +572,17 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         }
         // "#": the materials general index; "*": a price table; otherwise a document.
         return make(exchange, connection, tag[0] == '#' ? Effort::Heavy : Effort::Light,
-                    withCatalog([this, tag, request](CatalogWorker& worker) {
-                        return fromCatalog(worker.click(tag), request);
+                    withCatalog([this, tag, request, web](CatalogWorker& worker) {
+                        return fromCatalog(worker.click(tag), request, web);
                     }),
                     reply);
     }
     case Route::Kind::Address: {
-        std::string target = exchange.target;
-        return make(exchange, connection, route.effort, withCatalog([this, target, request](CatalogWorker& worker) {
-                        return fromCatalog(worker.navigate(target), request);
+        // An address in UTF-8 reads as the pages' own forms would have sent it.
+        std::string target = withFormEscapes(web.target);
+        return make(exchange, connection, route.effort,
+                    withCatalog([this, target, request, web](CatalogWorker& worker) {
+                        return fromCatalog(worker.navigate(target), request, web);
                     }),
                     reply);
     }
@@ -512,15 +599,17 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
                     }),
                     reply);
     case Route::Kind::MaterialsIndex:
-        return make(exchange, connection, Effort::Heavy, withCatalog([this, request](CatalogWorker& worker) {
-                        return fromCatalog(worker.materialsIndex(), request);
+        return make(exchange, connection, Effort::Heavy, withCatalog([this, request, web](CatalogWorker& worker) {
+                        return fromCatalog(worker.materialsIndex(), request, web);
                     }),
                     reply);
     case Route::Kind::CdFile: {
         OpenedFile file;
         switch (m_cd.open(route.argument, file)) {
         case FileLookup::Found:
-            reply = cdFileReply(std::move(file), route.argument, request);
+            // The catalogue, the programs and the installer stay on the CD: as if they were not there.
+            reply = isReaderContent(route.argument, file.fd()) ? cdFileReply(std::move(file), route.argument, request)
+                                                               : errorReply(404);
             break;
         case FileLookup::NotFound:
             reply = errorReply(404);
@@ -536,6 +625,52 @@ bool CatalogServer::decide(Exchange& exchange, MHD_Connection* connection, Reply
         return true;
     }
     reply = errorReply(404);
+    return true;
+}
+
+bool CatalogServer::answerApi(Exchange& exchange, MHD_Connection* connection, Reply& reply) {
+    const RequestHeaders request = requestHeaders(connection);
+    auto json = [request, cors = m_options.cors](ApiAnswer answer) {
+        Reply made = jsonReply(answer.status, std::move(answer.json), request, cors);
+        if (answer.status == 503)
+            made.headers.emplace_back("Retry-After", "2");
+        return made;
+    };
+    ApiRequest parsed = parseApiRequest(exchange.target);
+    if (exchange.nulInTarget)
+        parsed.error = "endereço com byte NUL";
+    if (!parsed.error.empty()) {
+        reply = json(apiError(exchange.target.size() > kMaxTargetLength ? 414 : 400, parsed.error));
+        return true;
+    }
+    const std::string kind = parsed.path.empty() ? std::string() : parsed.path[0];
+    if (kind == "catalogo" && parsed.path.size() == 1) {
+        reply = json({200, m_identity});
+        return true;
+    }
+    if (kind == "arvore" && parsed.path.size() <= 2) {
+        reply = json(treeChildren(*m_tree, parsed.path.size() == 2 ? parsed.path[1] : std::string(), parsed));
+        return true;
+    }
+    // Words to look for read a whole table or the index of the documents: the search lane.
+    const Effort effort = kind == "busca" || parsed.param("q") ? Effort::Search : Effort::Light;
+    return make(
+        exchange, connection, effort,
+        [json, parsed = std::move(parsed)](CatalogWorker* worker) {
+            return json(worker ? worker->api(parsed)
+                               : apiError(503, "o catálogo não pode ser lido agora; tente de novo"));
+        },
+        reply);
+}
+
+bool CatalogServer::answerHealth(MHD_Connection* connection, Reply& reply) {
+    const RequestHeaders request = requestHeaders(connection);
+    if (!ownWorker()) {
+        reply = jsonReply(503, apiError(503, "o catálogo não pode ser aberto").json, request);
+        reply.headers.emplace_back("Retry-After", "2");
+        return true;
+    }
+    reply = jsonReply(200, m_identity, request);
     return true;
 }
 
@@ -569,6 +704,7 @@ CatalogWorker* CatalogServer::ownWorker() {
             own.worker = std::make_unique<CatalogWorker>(m_catalogFile);
         } catch (const std::exception& error) {
             own.nextTry = std::chrono::steady_clock::now() + kReopenDelay;
+            m_metrics.catalogOpenFailed();
             say(std::string("the catalogue cannot be opened (tried again shortly): ") + error.what());
         }
     }

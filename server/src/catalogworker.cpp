@@ -57,7 +57,8 @@ std::string ServerSupport::StripPathFile(const std::string& rsFileName) {
 }
 
 CatalogWorker::CatalogWorker(const std::filesystem::path& catalogFile)
-    : m_core(viewer::Catalog::openReadOnly(catalogFile.string()), m_support, "/"), m_searcher(catalogFile) {}
+    : m_core(viewer::Catalog::openReadOnly(catalogFile.string()), m_support, "/"), m_searcher(catalogFile),
+      m_api(catalogFile) {}
 
 CatalogAnswer CatalogWorker::navigate(const std::string& address) {
     return answer([&](RecordingNavigator& navigator) {

@@ -6,8 +6,14 @@
 #include <server/httpdate.h>
 #include <server/reply.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 namespace qelm::server {
 
@@ -40,6 +46,72 @@ void setBody(Reply& reply, std::string bytes, const RequestHeaders& request) {
     } else {
         reply.body = std::move(bytes);
     }
+}
+
+// What browsers and proxies may do with a CD file (see cdFileReply).
+constexpr const char* kCdFileCaching = "public, max-age=3600";
+
+// Text files up to this size go compressed; larger ones (rare on a CD) go as they are, in ranges.
+constexpr std::uint64_t kMaxCompressedFile = 8u << 20;
+
+bool isTextType(std::string_view type) {
+    return type.substr(0, 5) == "text/" || type.substr(0, 13) == "image/svg+xml" ||
+           type.substr(0, 22) == "application/javascript" || type.substr(0, 16) == "application/json";
+}
+
+// The compressed copies of the CD's text files, kept by tag and path: a file is compressed once
+// per version, not once per request. Bounded in bytes; the oldest copies go first.
+class CompressedFiles final {
+public:
+    std::optional<std::string> find(const std::string& key) {
+        std::lock_guard lock(m_mutex);
+        auto found = m_copies.find(key);
+        if (found == m_copies.end())
+            return std::nullopt;
+        return found->second;
+    }
+    void keep(const std::string& key, const std::string& bytes) {
+        static constexpr std::size_t kBudget = 32u << 20;
+        if (bytes.size() > kBudget / 4)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (!m_copies.emplace(key, bytes).second)
+            return;
+        m_order.push_back(key);
+        m_bytes += bytes.size();
+        while (m_bytes > kBudget && !m_order.empty()) {
+            auto oldest = m_copies.find(m_order.front());
+            m_bytes -= oldest->second.size();
+            m_copies.erase(oldest);
+            m_order.pop_front();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::string> m_copies;
+    std::deque<std::string> m_order;
+    std::size_t m_bytes = 0;
+};
+
+// The file's bytes compressed; nullopt when it cannot be read whole (cut short meanwhile).
+std::optional<std::string> compressedCopy(int fd, std::uint64_t size, const std::string& key) {
+    static CompressedFiles copies;
+    if (auto kept = copies.find(key))
+        return kept;
+    std::string bytes(size, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    std::string packed = gzipCompress(bytes);
+    copies.keep(key, packed);
+    return packed;
 }
 
 std::string hex(std::uint64_t value) {
@@ -92,6 +164,21 @@ Reply generatedPageReply(std::string pageBytes, const RequestHeaders& request) {
     return reply;
 }
 
+Reply jsonReply(int status, std::string json, const RequestHeaders& request, const std::string& corsOrigin) {
+    Reply reply;
+    reply.status = status;
+    reply.headers.emplace_back(kContentType, "application/json; charset=utf-8");
+    reply.headers.emplace_back("Cache-Control", "no-cache");
+    if (!corsOrigin.empty())
+        reply.headers.emplace_back("Access-Control-Allow-Origin", corsOrigin);
+    // Small answers go as they are: compressing them costs more than it saves.
+    if (json.size() < 1024)
+        reply.body = std::move(json);
+    else
+        setBody(reply, std::move(json), request);
+    return reply;
+}
+
 Reply ownPageReply(std::string html, const RequestHeaders& request, std::string_view gzipped) {
     Reply reply;
     reply.headers.emplace_back(kContentType, "text/html; charset=utf-8");
@@ -131,16 +218,26 @@ Reply cdFileReply(OpenedFile file, std::string_view path, const RequestHeaders& 
     const std::string tag = entityTag(size, nanoseconds);
     const std::time_t modified = info.st_mtim.tv_sec;
 
+    // A text file goes compressed to a client that takes gzip and asks for no part of it; that
+    // copy has a tag of its own, since its bytes differ.
+    const std::string_view type = contentTypeOf(path);
+    const bool compressed =
+        request.range.empty() && acceptsGzip(request.acceptEncoding) && isTextType(type) && size <= kMaxCompressedFile;
+    const std::string gzipTag = tag.substr(0, tag.size() - 1) + "-gz\"";
+
     Reply reply;
-    reply.headers.emplace_back("ETag", tag);
+    reply.headers.emplace_back("ETag", compressed ? gzipTag : tag);
     reply.headers.emplace_back("Last-Modified", formatHttpDate(modified));
     reply.headers.emplace_back("Accept-Ranges", "bytes");
-    // The disc does not change while it is served, but a folder can be updated: ask before reusing.
-    reply.headers.emplace_back("Cache-Control", "no-cache");
+    if (isTextType(type))
+        reply.headers.emplace_back("Vary", "Accept-Encoding");
+    // Browsers and proxies keep the CD's files for an hour without asking; a new edition gives
+    // every changed file a new tag, which they see at the next check.
+    reply.headers.emplace_back("Cache-Control", kCdFileCaching);
 
     bool current = false;
     if (!request.ifNoneMatch.empty()) {
-        current = anyTagMatches(request.ifNoneMatch, tag);
+        current = anyTagMatches(request.ifNoneMatch, tag) || anyTagMatches(request.ifNoneMatch, gzipTag);
     } else if (!request.ifModifiedSince.empty()) {
         std::optional<std::time_t> since = parseHttpDate(request.ifModifiedSince);
         // A date still to come is no date the client saw the file at (a wrong clock, a forged
@@ -152,7 +249,15 @@ Reply cdFileReply(OpenedFile file, std::string_view path, const RequestHeaders& 
         return reply;
     }
 
-    reply.headers.emplace_back(kContentType, std::string(contentTypeOf(path)));
+    reply.headers.emplace_back(kContentType, std::string(type));
+    if (compressed) {
+        std::optional<std::string> packed = compressedCopy(file.fd(), size, gzipTag + std::string(path));
+        if (packed) {
+            reply.headers.emplace_back("Content-Encoding", "gzip");
+            reply.body = std::move(*packed);
+            return reply;
+        }
+    }
     ByteRange range;
     if (!request.range.empty()) {
         bool sameVersion = true;

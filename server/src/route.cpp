@@ -84,6 +84,9 @@ Route routeOf(std::string_view target) {
         return {Route::Kind::SearchPage, {}};
     if (path == "/tm.html")
         return {Route::Kind::MaterialsIndex, {}};
+    // The two files browsers and crawlers ask every site for are the server's own.
+    if (path == "/favicon.ico" || path == "/robots.txt")
+        return {Route::Kind::OwnFile, std::string(path.substr(1))};
     return decoded(Route::Kind::CdFile, path);
 }
 

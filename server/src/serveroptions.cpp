@@ -73,6 +73,24 @@ ServerOptions parseOptions(const std::vector<std::string>& args) {
             options.log = value();
             if (options.log.empty())
                 throw UsageError("--log wants a file, or '-' for standard error");
+        } else if (word == "--log-format") {
+            const std::string& format = value();
+            if (format == "combinado")
+                options.logFormat = LogFormat::Combined;
+            else if (format == "comum")
+                options.logFormat = LogFormat::Common;
+            else if (format == "json")
+                options.logFormat = LogFormat::Json;
+            else
+                throw UsageError("--log-format wants combinado, comum or json, not '" + format + "'");
+        } else if (word == "--cors") {
+            options.cors = value();
+            // One origin, as browsers compare it: a scheme, a host and maybe a port; no "*", no path.
+            const bool web = options.cors.rfind("http://", 0) == 0 || options.cors.rfind("https://", 0) == 0;
+            if (!web || options.cors.find_first_of("/", options.cors.find("//") + 2) != std::string::npos ||
+                options.cors.find_first_of(" \t\r\n*,") != std::string::npos)
+                throw UsageError("--cors wants one origin such as https://intranet.example, not '" + options.cors +
+                                 "'");
         } else if (word.size() > 1 && word.front() == '-') {
             throw UsageError("unknown option " + word);
         } else if (haveFolder) {

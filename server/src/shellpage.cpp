@@ -21,6 +21,7 @@ constexpr std::string_view kBand = R"(</title>
 <script src="/_qelm/qelmserve.js" defer></script>
 </head>
 <body>
+<a class="pular" href="#conteudo">Pular para a página</a>
 <header class="faixa">
 <a class="marca" href="/index.html" target="pagina" title="Página inicial"><img class="emblema" src="/imagens/emblema.png" alt=""><img class="logotipo" src="/imagens/marca.png" alt="Página inicial"></a>
 <a class="titulo" href="/index.html" target="pagina" title="Página inicial"><img src="/imagens/titulo.png" alt=""></a>
@@ -28,10 +29,11 @@ constexpr std::string_view kBand = R"(</title>
 <div class="comandos">
 <img class="ornamento" src="/imagens/ornamento.png" alt="">
 <img class="legenda" src="/imagens/legenda.png" alt="">
-<label class="comando botao-menu" for="menu-aberto" title="Mostrar ou esconder o menu do catálogo">Menu</label>
+<button type="button" class="comando botao-menu so-com-script" data-comando="menu" aria-expanded="false" aria-controls="menu-catalogo" title="Mostrar ou esconder o menu do catálogo">Menu</button>
 <button type="button" class="comando so-com-script" data-comando="voltar" title="Voltar à página anterior">Voltar</button>
 <button type="button" class="comando so-com-script" data-comando="avancar" title="Avançar para a página seguinte">Avançar</button>
 <a class="comando" href="/sm.html" target="pagina" data-comando="pesquisar" title="Pesquisar no catálogo">Pesquisar</a>
+<button type="button" class="comando so-com-script" data-comando="imprimir" title="Imprimir a página mostrada">Imprimir</button>
 )";
 
 // The field of the search inside the documents; its results open in the page's frame.
@@ -50,23 +52,48 @@ constexpr std::string_view kNoFullTextForm =
 )";
 
 constexpr std::string_view kBody = R"(</div>
-<div class="corpo">
-<input type="checkbox" id="menu-aberto" class="chave-menu")";
+<div class="corpo)";
 
-// After the menu's switch: a folder asked for stands open on a phone's folded menu too.
-constexpr std::string_view kTree = R"(>
-<nav class="arvore" aria-label="Menu do catálogo">
+// After the body's class: a folder asked for stands open on a phone's folded menu too.
+constexpr std::string_view kTree = R"(">
+<nav class="arvore" id="menu-catalogo" aria-label="Menu do catálogo">
 <a class="inicio" href="/index.html" target="pagina"><img src="/imagens/inicio.png" alt="Página Inicial"></a>
 <ul class="nos">
 )";
 
 constexpr std::string_view kFoot = R"(</ul>
 </nav>
+<main class="conteudo" id="conteudo" tabindex="-1">
 <iframe class="pagina" name="pagina" src="/index.html" title="Página do catálogo"></iframe>
+</main>
 </div>
 </body>
 </html>
 )";
+
+// The part of the tree a card of the home page ("arvore:PART") opens, as the viewer finds it.
+std::string_view treePart(const viewer::TreeNode& node) {
+    if (node.key == "vol3")
+        return "especificacoes";
+    if (node.key == "vol2")
+        return "precos";
+    if (node.tag.empty() && node.text == "Desenho Padrão")
+        return "desenhos";
+    if (!node.tag.empty() && node.tag[0] == '#')
+        return "materiais";
+    return {};
+}
+
+void openItem(std::string& out, const viewer::TreeNode& node) {
+    const std::string_view part = treePart(node);
+    if (part.empty()) {
+        out += "<li>";
+        return;
+    }
+    out += "<li data-parte=\"";
+    out += part;
+    out += "\">";
+}
 
 void appendPicture(std::string& out, int image, const char* role) {
     if (image < 1 || image > 9)
@@ -115,7 +142,7 @@ std::string ShellPage::render(std::size_t open) const {
     out += m_field == FullTextField::Available ? kFullTextForm : kNoFullTextForm;
     out += kBody;
     if (open != TreeIndex::npos)
-        out += " checked";
+        out += " menu-aberto";
     out += kTree;
     const bool whole = m_tree.size() <= kWholeTree;
     for (std::size_t root : m_tree.roots())
@@ -142,12 +169,14 @@ void ShellPage::appendNode(std::string& out, std::size_t index, const std::vecto
     const std::string address = escapeHtml(clickAddress(node.key));
     if (m_tree.children(index).empty()) {
         if (node.tag.empty()) {
-            out += "<li><span class=\"no\">";
+            openItem(out, node);
+            out += "<span class=\"no\">";
             appendPictures(out, node);
             appendText(out, node);
             out += "</span></li>\n";
         } else {
-            out += "<li><a class=\"no\" href=\"" + address + "\" target=\"pagina\">";
+            openItem(out, node);
+            out += "<a class=\"no\" href=\"" + address + "\" target=\"pagina\">";
             appendPictures(out, node);
             appendText(out, node);
             out += "</a></li>\n";
@@ -156,7 +185,8 @@ void ShellPage::appendNode(std::string& out, std::size_t index, const std::vecto
     }
     const bool open = node.expanded || openPath[index];
     const bool filled = whole || open;
-    out += "<li><details";
+    openItem(out, node);
+    out += "<details";
     if (open)
         out += " open";
     if (openPath[index])

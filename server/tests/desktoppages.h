@@ -24,6 +24,21 @@ inline std::string asServed(const std::string& page, const std::string& systemPa
     return replaceAll(replaceAll(page, systemPath, "/"), cdPath, "/");
 }
 
+// A generated page as served, with the server's three additions taken out again: lang in the <html>
+// tag, the viewport line after <head> and the link to its style sheet before </head>. A missing
+// addition leaves a mark, so the page never equals the viewer's.
+inline std::string withoutServerAdditions(std::string page) {
+    for (const std::string addition :
+         {" lang=\"pt-BR\"", "\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+          "<link rel=\"stylesheet\" href=\"/_qelm/paginas.css\">\n"}) {
+        const std::size_t at = page.find(addition);
+        if (at == std::string::npos)
+            return "(missing: " + addition + ") " + page;
+        page.erase(at, addition.size());
+    }
+    return page;
+}
+
 // Every file below a folder with its size, mode and modification time.
 inline std::vector<std::string> snapshot(const std::filesystem::path& folder) {
     std::vector<std::string> entries;

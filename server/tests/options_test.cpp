@@ -41,6 +41,11 @@ TEST(ParseOptions, TakesTheDefaultsAndEveryOption) {
     EXPECT_EQ(ipv6.hostPort(9000), "[::1]:9000");
 
     EXPECT_EQ(parseOptions({"--listen", "localhost:81", "cd"}).address, "127.0.0.1");
+    EXPECT_TRUE(defaults.cors.empty());
+    EXPECT_EQ(parseOptions({"--cors", "https://intranet.example:8443", "cd"}).cors, "https://intranet.example:8443");
+    EXPECT_EQ(defaults.logFormat, LogFormat::Combined);
+    EXPECT_EQ(parseOptions({"--log-format", "json", "cd"}).logFormat, LogFormat::Json);
+    EXPECT_EQ(parseOptions({"--log-format", "comum", "cd"}).logFormat, LogFormat::Common);
 }
 
 TEST(ParseOptions, RefusesWhatItCannotUse) {
@@ -58,6 +63,13 @@ TEST(ParseOptions, RefusesWhatItCannotUse) {
         {"--per-ip", "many", "cd"},
         {"--log", "", "cd"},
         {"--verbose", "cd"}, // unknown option
+        {"--log-format", "apache", "cd"},
+        // One origin only: no wildcard, no list, no path, no other scheme.
+        {"--cors", "*", "cd"},
+        {"--cors", "https://a.example,https://b.example", "cd"},
+        {"--cors", "https://a.example/api", "cd"},
+        {"--cors", "ftp://a.example", "cd"},
+        {"--cors", "https://a.example\r\nX: y", "cd"},
     };
     for (const auto& args : bad)
         EXPECT_THROW(parseOptions(args), UsageError) << (args.empty() ? std::string("(none)") : args[0]);
@@ -75,6 +87,21 @@ TEST(FormatLogLine, WritesTheCommonLogFormatOnOneLine) {
     line = formatLogLine(entry);
     EXPECT_NE(line.find("\"GET /a\\\"b\\\\c\\x0ad\\x01 HTTP/1.1\" 404 -\n"), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), line.size() - 1);
+
+    // The combined format adds the referring page and the browser, quoted and escaped alike.
+    entry.referer = "http://intranet/\"x\"";
+    line = formatLogLine(entry, LogFormat::Combined);
+    EXPECT_NE(line.find(" 404 - \"http://intranet/\\\"x\\\"\" \"-\"\n"), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    // JSON: one object a line, whatever bytes the target holds.
+    entry.target = std::string("/a\xFF\nb");
+    entry.userAgent = "curl/8";
+    line = formatLogLine(entry, LogFormat::Json);
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_NE(line.find("\"agente\":\"curl/8\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"alvo\":\"/a\xEF\xBF\xBD\\nb\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"data\":\"1994-11-06T08:49:37Z\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"status\":404"), std::string::npos) << line;
 }
 
 TEST(AccessLog, AppendsWholeLinesFromManyThreads) {

@@ -270,7 +270,8 @@ TEST_F(QelmserveTest, ShowsTheTreeBesideTheHomePage) {
     // Everything the page refers to is there: style sheet, script, the nine pictures, the CD's artwork.
     std::set<std::string> checked;
     for (const std::string& reference : references(shell.body)) {
-        if (reference.rfind("/click/", 0) == 0 || !checked.insert(reference).second)
+        // Places inside the page (the skip link) are not fetched.
+        if (reference.rfind("/click/", 0) == 0 || reference.rfind('#', 0) == 0 || !checked.insert(reference).second)
             continue;
         Answer answer = get(s_port, reference);
         EXPECT_EQ(answer.status, 200) << reference;
@@ -307,7 +308,7 @@ TEST_F(QelmserveTest, GivesEveryPageKindWithTheViewersBytes) {
         Answer answer = get(s_port, c.target);
         ASSERT_EQ(answer.status, 200) << c.target;
         EXPECT_EQ(answer.header("content-type"), "text/html; charset=iso-8859-1") << c.target;
-        EXPECT_EQ(answer.body, viewerPage(c.viewerArgs)) << c.target;
+        EXPECT_EQ(withoutServerAdditions(answer.body), viewerPage(c.viewerArgs)) << c.target;
     }
 }
 
@@ -417,7 +418,7 @@ TEST_F(QelmserveTest, FindsNothingForStatementsQuotesAndLongValues) {
         }
     }
     // The catalogue is the same afterwards.
-    EXPECT_EQ(get(s_port, "/*010100").body, viewerPage({"tp", "010100"}));
+    EXPECT_EQ(withoutServerAdditions(get(s_port, "/*010100").body), viewerPage({"tp", "010100"}));
 }
 
 // The search inside the documents over the sample's index: twenty documents a
@@ -510,7 +511,8 @@ TEST_F(QelmserveTest, ClicksEachKindOfNodeLikeTheViewer) {
         Answer answer = get(s_port, "/click/" + page->key);
         ASSERT_EQ(answer.status, 200) << page->key;
         EXPECT_EQ(answer.header("content-type"), "text/html; charset=iso-8859-1");
-        EXPECT_EQ(answer.body, asServed(qelm::testing::readFile(click.out.substr(0, click.out.find('\n')))))
+        EXPECT_EQ(withoutServerAdditions(answer.body),
+                  asServed(qelm::testing::readFile(click.out.substr(0, click.out.find('\n')))))
             << page->key;
     }
     for (const Node* file : {document, information}) {
@@ -527,7 +529,7 @@ TEST_F(QelmserveTest, ClicksEachKindOfNodeLikeTheViewer) {
         ASSERT_EQ(answer.status, 200) << opened->key;
         EXPECT_EQ(answer.header("content-type"), "text/html; charset=utf-8");
         EXPECT_NE(answer.body.find("class=\"caminho\"><summary>"), std::string::npos) << "the folder stands open";
-        EXPECT_NE(answer.body.find("id=\"menu-aberto\" class=\"chave-menu\" checked>"), std::string::npos);
+        EXPECT_NE(answer.body.find("<div class=\"corpo menu-aberto\">"), std::string::npos);
     }
     EXPECT_EQ(get(s_port, "/click/no-such-node").status, 404);
     EXPECT_EQ(get(s_port, "/click/").status, 404);

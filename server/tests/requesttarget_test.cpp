@@ -3,6 +3,7 @@
 
 #include <server/requesttarget.h>
 #include <server/route.h>
+#include <server/utf8address.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,28 @@ TEST(TargetParts, SplitAtTheFirstQuestionMark) {
     EXPECT_EQ(targetQuery("/tm.html?M010000000?n=1"), "M010000000?n=1");
     EXPECT_EQ(targetPath("/index.html"), "/index.html");
     EXPECT_EQ(targetQuery("/index.html"), "");
+}
+
+TEST(WithFormEscapes, ReadsUtf8QueriesAsThePagesFormsSendThem) {
+    struct Case {
+        std::string target, expected;
+    } cases[] = {
+        // UTF-8 escapes become the Windows-1252 byte of each letter; the rest of the query stays.
+        {"/sm.html?desc_servico=Instala%C3%A7%C3%A3o&botao_buscar2=buscar",
+         "/sm.html?desc_servico=Instala%E7%E3o&botao_buscar2=buscar"},
+        {"/sm.html?desc_servico=funda%c3%a7%c3%b5es+de+concreto", "/sm.html?desc_servico=funda%E7%F5es+de+concreto"},
+        {"/sm.html?desc_servico=%E2%82%AC%20%26%C3%89", "/sm.html?desc_servico=%80%20%26%C9"},
+        // A character the code page lacks reads as "?", escaped so it stays a value.
+        {"/sm.html?desc_servico=%E4%B8%AD", "/sm.html?desc_servico=%3F"},
+        // The forms' own Latin-1 escapes, which are no UTF-8, and ASCII-only queries come back as they are.
+        {"/sm.html?desc_servico=Instala%E7%E3o", "/sm.html?desc_servico=Instala%E7%E3o"},
+        {"/sm.html?codigo=01&botao_buscar=buscar", "/sm.html?codigo=01&botao_buscar=buscar"},
+        {"/tm.html?M010000000?n=1", "/tm.html?M010000000?n=1"},
+        {"/sm.html?desc_servico=%C3%A7%zz", "/sm.html?desc_servico=%C3%A7%zz"},
+        {"/arvore/a%C3%A7o.pdf", "/arvore/a%C3%A7o.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withFormEscapes(c.target), c.expected) << c.target;
 }
 
 struct RouteCase {

@@ -78,7 +78,12 @@ TEST(ShellPage, WritesEveryNodeOfASmallTreeWithItsLinkAndPictures) {
     EXPECT_NE(page.find("<span class=\"no\"><img class=\"figura normal\" src=\"/_qelm/figura-2.svg\""),
               std::string::npos);
     EXPECT_EQ(page.find("data-ramo"), std::string::npos) << "a small tree is written whole";
-    EXPECT_EQ(page.find(" checked>"), std::string::npos) << "the phone's menu starts folded";
+    EXPECT_NE(page.find("<div class=\"corpo\">"), std::string::npos) << "the phone's menu starts folded";
+    EXPECT_NE(page.find("<button type=\"button\" class=\"comando botao-menu so-com-script\" data-comando=\"menu\" "
+                        "aria-expanded=\"false\" aria-controls=\"menu-catalogo\""),
+              std::string::npos)
+        << "the phone's menu is opened by a button";
+    EXPECT_NE(page.find("<a class=\"pular\" href=\"#conteudo\">"), std::string::npos) << "a skip link";
 }
 
 TEST(ShellPage, OpensTheFoldersUpToTheNodeAskedFor) {
@@ -87,7 +92,7 @@ TEST(ShellPage, OpensTheFoldersUpToTheNodeAskedFor) {
     const std::string page = shell.render(tree.find("vol3111010100"));
     EXPECT_EQ(count(page, "<details open"), 4);
     EXPECT_EQ(count(page, "class=\"caminho\""), 3);
-    EXPECT_NE(page.find("id=\"menu-aberto\" class=\"chave-menu\" checked>"), std::string::npos);
+    EXPECT_NE(page.find("<div class=\"corpo menu-aberto\">"), std::string::npos);
 }
 
 TEST(ShellPage, LeavesTheContentsOfClosedFoldersOfALargeTreeForLater) {

@@ -25,9 +25,9 @@ protected:
         QFile::remove(file);
         QProcessEnvironment extra;
         extra.insert(QStringLiteral("QELM_VIEWER_SCREENSHOT"), file);
-        extra.insert(QStringLiteral("QELM_VIEWER_TEST"), QStringLiteral("0"));
         extra.insert(QStringLiteral("XDG_CONFIG_HOME"), m_temporary.filePath(QStringLiteral("config")));
-        ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-bands.log")), extra);
+        ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-bands.log")), extra,
+                         ViewerRun::Program::Shipped);
         EXPECT_EQ(viewer.waitForExit(120s), 0) << viewer.transcript().toStdString();
         std::cout << "screenshot: " << file.toStdString() << std::endl;
         return QImage(file);

@@ -118,8 +118,8 @@ TEST_F(ViewerOnCd, ScreenshotModeSavesTheHomePageAndEnds) {
     QFile::remove(file);
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("QELM_VIEWER_SCREENSHOT"), file);
-    extra.insert(QStringLiteral("QELM_VIEWER_TEST"), QStringLiteral("0"));
-    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-shot.log")), extra);
+    ViewerRun viewer(m_cd, m_root, display.name(), stderrFile(QStringLiteral("viewer-shot.log")), extra,
+                     ViewerRun::Program::Shipped);
     const QString said =
         viewer.waitFor([](const QString& line) { return line.startsWith(QLatin1String("qelmview: screenshot")); }, 90s);
     EXPECT_EQ(said, QStringLiteral("qelmview: screenshot of the main window saved to ") + file);

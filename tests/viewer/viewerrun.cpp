@@ -48,13 +48,12 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 ViewerRun::ViewerRun(const QString& cdFolder, const QString& root, const QString& display, const QString& stderrFile,
-                     const QProcessEnvironment& extra) {
+                     const QProcessEnvironment& extra, Program program) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QELM_ROOT"), root);
-    environment.insert(QStringLiteral("QELM_VIEWER_TEST"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QELM_UNATTENDED"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
     for (const QString& name : extra.keys())
@@ -62,7 +61,10 @@ ViewerRun::ViewerRun(const QString& cdFolder, const QString& root, const QString
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(cdFolder);
     m_process.setStandardErrorFile(stderrFile);
-    m_process.start(cdFolder + QStringLiteral("/qelmview"), {});
+    if (program == Program::Shipped)
+        m_process.start(cdFolder + QStringLiteral("/qelmview"), {});
+    else
+        m_process.start(QStringLiteral(QELM_VIEWER_TEST_BUILD), {QStringLiteral("--app-dir"), cdFolder});
     m_started = m_process.waitForStarted(10000);
 }
 

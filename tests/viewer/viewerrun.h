@@ -23,15 +23,18 @@ private:
     QString m_error;
 };
 
-// The viewer started with its test hook: events are read line by line from its
-// standard output, commands written to its standard input.
+// The viewer started on a CD folder. The test build (qelmview-teste) reports
+// its events line by line on its standard output and takes commands on its
+// standard input; the shipped one (the CD's qelmview) only prints what it
+// prints to anyone.
 class ViewerRun final {
 public:
     using Clock = std::chrono::steady_clock;
+    enum class Program { TestBuild, Shipped };
 
     // extra: more environment variables for the viewer.
     ViewerRun(const QString& cdFolder, const QString& root, const QString& display, const QString& stderrFile,
-              const QProcessEnvironment& extra = {});
+              const QProcessEnvironment& extra = {}, Program program = Program::TestBuild);
     ~ViewerRun();
 
     bool started() const { return m_started; }

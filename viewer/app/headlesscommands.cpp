@@ -1,11 +1,11 @@
 #include "headlesscommands.h"
-#include "clsdbolesupport.h"
 #include "headlessbrowser.h"
 
 #include <viewer/apppath.h>
 #include <viewer/navigationhandlers.h>
 #include <viewer/viewercore.h>
 #include <viewer/viewererror.h>
+#include <viewerui/clsdbolesupport.h>
 
 #include <com/comerror.h>
 #include <dao/daoerror.h>

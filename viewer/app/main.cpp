@@ -1,12 +1,15 @@
 // qelmview: the catalogue viewer. With no command it is the windowed viewer;
 // the commands run the viewer's pages, navigation and tree without a display.
 
-#include "clsdbolesupport.h"
 #include "headlesscommands.h"
 
 #include <version/standardoptions.h>
 #include <viewer/apppath.h>
+#include <viewerui/clsdbolesupport.h>
 #include <viewerui/viewer.h>
+
+#include <QCommandLineParser>
+#include <QStringList>
 
 #include <cstdio>
 #include <filesystem>
@@ -35,25 +38,44 @@ constexpr const char* kHelp =
     "  qelmview --help    mostra esta ajuda\n"
     "  qelmview --version mostra a versão\n";
 
+// The folder --app-dir names for the windows; nullopt when the command line
+// is not the windows' (a headless command, or words the headless commands
+// answer with their usage message).
+std::optional<std::filesystem::path> windowsFolder(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    // The headless commands' own words (search words, addresses) are never options.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption appDir(QStringLiteral("app-dir"), QStringLiteral("a pasta do CD"),
+                                    QStringLiteral("PASTA"));
+    parser.addOption(appDir);
+    if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty())
+        return std::nullopt;
+    if (!parser.isSet(appDir))
+        return qelm::viewer::programFolder();
+    const QString folder = parser.value(appDir);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return std::filesystem::absolute(folder.toLocal8Bit().toStdString()).lexically_normal();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmview", kHelp))
         return *answered;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // No command (the folder may be given with --app-dir): the windows.
-    if (args.empty() || (args.size() == 2 && args[0] == "--app-dir" && !args[1].empty())) {
-        const std::filesystem::path folder =
-            args.empty() ? qelm::viewer::programFolder() : std::filesystem::absolute(args[1]).lexically_normal();
-        if (folder.empty()) {
-            std::fprintf(stderr, "qelmview: the program's own folder cannot be read; give it with --app-dir DIR.\n");
-            return 1;
-        }
-        qelm::viewer::ClsdboleSupport support;
-        std::string text = folder.string();
-        if (text.size() > 1 && text.back() == '/')
-            text.pop_back();
-        return qelm::viewerui::runViewer(text, support);
+    const std::optional<std::filesystem::path> folder = windowsFolder(argc, argv);
+    if (!folder)
+        return qelm::viewer::runHeadless(std::vector<std::string>(argv + 1, argv + argc));
+    if (folder->empty()) {
+        std::fprintf(stderr, "qelmview: the program's own folder cannot be read; give it with --app-dir DIR.\n");
+        return 1;
     }
-    return qelm::viewer::runHeadless(args);
+    qelm::viewer::ClsdboleSupport support;
+    std::string text = folder->string();
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return qelm::viewerui::runViewer(text, support);
 }

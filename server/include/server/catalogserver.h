@@ -6,6 +6,8 @@
 #include <server/connectionguard.h>
 #include <server/contentpolicy.h>
 #include <server/linequeue.h>
+#include <server/metrics.h>
+#include <server/pagedresult.h>
 #include <server/pagestore.h>
 #include <server/reply.h>
 #include <server/route.h>
@@ -63,6 +65,9 @@ public:
 
     // A message for standard error, through the queue shared with `--log -`.
     void say(const std::string& text);
+    // A message of the HTTP library: refused connections are counted and summarised once a
+    // minute (one client over its limit would otherwise write a line per attempt); others are said.
+    void libraryMessage(const std::string& text);
 
     // The callbacks of the HTTP library.
     void* beginRequest(const char* uri, MHD_Connection* connection);
@@ -74,9 +79,13 @@ public:
 private:
     RequestHeaders requestHeaders(MHD_Connection* connection) const;
     // The page of a worker's answer; a failure is told on standard error.
-    Reply fromCatalog(CatalogAnswer answer, const RequestHeaders& request);
+    // A generated page in the part the address asks for (see pagedresult.h).
+    Reply fromCatalog(CatalogAnswer answer, const RequestHeaders& request, const WebPart& web = {});
     // Answers at once; false when the request went to the page threads.
     bool decide(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    // The JSON interface ("/api/v1/...") and the health address ("/saude"): their errors in JSON too.
+    bool answerApi(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    bool answerHealth(MHD_Connection* connection, Reply& reply);
     // Makes the answer at once (true, in reply) when it is light, or has a page thread make it.
     bool make(Exchange& exchange, MHD_Connection* connection, Effort effort,
               std::function<Reply(CatalogWorker*)> produce, Reply& reply);
@@ -98,6 +107,7 @@ private:
     CdFolder m_cd;
     std::filesystem::path m_catalogFile;
     std::unique_ptr<TreeIndex> m_tree;
+    std::string m_identity; // the catalogue's identity in JSON, read once
     std::unique_ptr<ShellPage> m_shell;
     std::string m_shellPage; // "/" with nothing open, built once
     std::string m_shellPageGzip;
@@ -105,6 +115,9 @@ private:
     AccessLog m_log;
     PageStore m_pages;
     ConnectionGuard m_guard;
+    Metrics m_metrics;
+    std::uint64_t m_refusedSaid = 0; // refused connections already summarised (watcher thread)
+    std::chrono::steady_clock::time_point m_lastRefusedSummary;
     std::mutex m_pendingMutex;
     std::set<std::shared_ptr<PendingPage>> m_pending;
     std::atomic<bool> m_stopping{false};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <server/catalogapi.h>
+
 #include <fulltext/searcher.h>
 
 #include <viewer/supportfunctions.h>
@@ -61,11 +63,16 @@ public:
     bool fullTextAvailable() const { return m_searcher.available(); }
     // The page of "/busca" for the query of its address (in UTF-8, the server's own style).
     std::string fullTextPage(std::string_view addressQuery);
+    // An answer of the JSON interface (prices, materials, the search of the documents).
+    ApiAnswer api(const ApiRequest& request) { return m_api.answer(request, m_searcher); }
+    // The catalogue's identity in JSON (see CatalogApi::identity).
+    std::string identity(std::string_view homeTitle) { return m_api.identity(homeTitle); }
 
 private:
     ServerSupport m_support;
     viewer::ViewerCore m_core;
     fulltext::Searcher m_searcher;
+    CatalogApi m_api;
 };
 
 } // namespace qelm::server

@@ -38,6 +38,9 @@ public:
             --m_searching;
     }
 
+    // Tasks of the lane waiting for a thread.
+    std::size_t waiting(Lane lane) const { return lane == Lane::Page ? m_pages.size() : m_search.size(); }
+
     // Drops every waiting task.
     void clear() {
         m_pages.clear();

@@ -44,6 +44,10 @@ Reply generatedPageReply(std::string pageBytes, const RequestHeaders& request);
 // gzipped: the same page compressed beforehand, sent instead to clients that take gzip.
 Reply ownPageReply(std::string html, const RequestHeaders& request, std::string_view gzipped = {});
 
+// An answer of the JSON interface: UTF-8 JSON, compressed when the client takes gzip; with
+// Access-Control-Allow-Origin when corsOrigin names the one origin allowed to read it.
+Reply jsonReply(int status, std::string json, const RequestHeaders& request, const std::string& corsOrigin = {});
+
 // A built-in file (style sheet, script, picture), with a validator so browsers keep it.
 Reply ownFileReply(std::string_view name, std::string_view bytes, const RequestHeaders& request);
 

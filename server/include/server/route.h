@@ -16,13 +16,13 @@ enum class Effort {
 // What a request target (checked with checkTarget) asks of the server.
 struct Route {
     enum class Kind {
-        OwnFile,        // "/_qelm/NAME": the server's style sheet, script and tree pictures
-        Branch,         // "/_qelm/ramo/KEY": the entries of a tree folder
-        Click,          // "/click/KEY": what a click on the tree node KEY shows
-        Address,        // an address of the generated pages' links and forms, answered by the viewer's handlers
-        Shell,          // "/": the tree menu beside the home page
-        FullText,       // "/busca?q=...": the search inside the documents' text
-        SearchPage,     // "/sm.html": the search page of the command bar
+        OwnFile,    // "/_qelm/NAME": the server's style sheet, script and tree pictures; "/favicon.ico", "/robots.txt"
+        Branch,     // "/_qelm/ramo/KEY": the entries of a tree folder
+        Click,      // "/click/KEY": what a click on the tree node KEY shows
+        Address,    // an address of the generated pages' links and forms, answered by the viewer's handlers
+        Shell,      // "/": the tree menu beside the home page
+        FullText,   // "/busca?q=...": the search inside the documents' text
+        SearchPage, // "/sm.html": the search page of the command bar
         MaterialsIndex, // "/tm.html": the materials table's general index
         CdFile,         // a file of the CD folder
         BadRequest,     // a path no file can have

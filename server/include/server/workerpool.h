@@ -40,6 +40,12 @@ public:
         m_wake.notify_all();
     }
 
+    // Tasks of the lane waiting for a thread.
+    std::size_t waiting(Lane lane) {
+        std::lock_guard lock(m_mutex);
+        return m_queue.waiting(lane);
+    }
+
     // Runs every task already submitted, then ends the threads.
     void stop() {
         {

@@ -7,8 +7,6 @@
 #include <shell/folders.h>
 #include <text/lettercase.h>
 
-#include <charconv>
-
 namespace qelm::viewer {
 
 namespace {
@@ -26,22 +24,15 @@ const std::string kIndent25 = [] {
     return s;
 }();
 
-// The subgroup key as the statements compare it: a number when the text is one.
-com::Variant keyValue(const std::string& id) {
-    std::int32_t number = 0;
-    auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
-    if (error == std::errc() && end == id.data() + id.size() && !id.empty())
-        return number;
-    return id;
-}
-
 std::size_t subgroupCount(Catalog& catalog) {
     dao::Recordset rows = catalog.query("SELECT count(*) AS total FROM subdiretorios");
     std::optional<double> total = fieldNumber(rows, "total");
     return total ? static_cast<std::size_t>(*total) : 0;
 }
 
-const char* iconOf(const std::string& type) {
+} // namespace
+
+const char* documentIcon(const std::string& type) {
     if (type == "CM")
         return "page_cm.gif";
     if (type == "TP")
@@ -51,8 +42,6 @@ const char* iconOf(const std::string& type) {
     return "page.gif";
 }
 
-} // namespace
-
 std::string GroupSearch::documentLink(const std::string& caminho, const std::string& nome) const {
     return quotedAttribute(m_context.cAppPath + "arvore" + shell::kDirSep + caminho + nome);
 }
@@ -61,34 +50,7 @@ std::string GroupSearch::SearchDesc(std::string& cDescSearch) {
     std::string words = ConvertAcentHexToDec(cDescSearch);
     words = text::replaceAll(qelm::text::upperCase(words), "+", " ");
     cDescSearch = words;
-    return m_form == QueryForm::SetBased ? searchDescInSets(words) : searchDescByStatement(words);
-}
-
-std::string GroupSearch::searchDescByStatement(const std::string& words) {
-    dao::Recordset rows =
-        m_context.catalog.query("select d.codigo as grupo,s.codigo as sub,d.descricao as desc_grupo,"
-                                "s.descricao as desc_sub,d.id as id_grupo, s.id as id_sub "
-                                "from diretorios d, "
-                                "subdiretorios s where d.id = s.id_dir and (d.descricao like ? or s.descricao like ?)  "
-                                "order by d.codigo, s.codigo",
-                                {"*" + words + "*", "*" + words + "*"});
-    if (rows.Eof())
-        return {};
-
-    std::string list;
-    std::string lastGroup;
-    for (; !rows.Eof(); rows.MoveNext()) {
-        std::string group = fieldText(rows, "grupo");
-        if (group != lastGroup) {
-            lastGroup = group;
-            list += "<p>" + group + " - " + fieldText(rows, "desc_grupo") + "</a><br>";
-        }
-        std::string sub = fieldText(rows, "sub");
-        list += "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<b>" + sub + " - " + fieldText(rows, "desc_sub") + "</b><br>";
-        list += ListSubFiles(fieldText(rows, "id_sub"), sub);
-    }
-    rows.Close();
-    return list + "</p>";
+    return searchDescInSets(words);
 }
 
 // The same statement and order, with each subgroup's row and price list read
@@ -153,7 +115,7 @@ void GroupSearch::appendSubgroupEntries(std::string& list, const SubgroupRow& su
             link("page_et.gif", doc);
     for (const DocumentRow& doc : docs)
         if (doc.kind == DocumentKind::Other)
-            link(iconOf(doc.tipo), doc);
+            link(documentIcon(doc.tipo), doc);
     if (subgroup.firstPrice) {
         list.append(kIndent12).append("<img src='").append(images).append("page_tp.gif");
         list.append("' width='19' height='16'><a class='busca' href='")
@@ -180,55 +142,6 @@ void GroupSearch::appendSubgroupEntries(std::string& list, const SubgroupRow& su
         list.append("' width='19' height='16'><a class='busca' href='").append(documentLink(doc.caminho, doc.nome));
         list.append("'>").append(doc.descricao).append("</a></font><br>");
     }
-}
-
-std::string GroupSearch::ListSubFiles(const std::string& id, const std::string& code) {
-    Catalog& catalog = m_context.catalog;
-    const std::string images = quotedAttribute(m_context.cAppPath + "imagens" + shell::kDirSep);
-    const com::Variant key = keyValue(id);
-    std::string list;
-
-    dao::Recordset rows =
-        catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo='ET' ORDER BY codigo ASC", {key});
-    for (; !rows.Eof(); rows.MoveNext())
-        list += kIndent12 + "<img src='" + images + "page_et.gif' width='19' height='16'><a class='busca' href='" +
-                documentLink(fieldText(rows, "caminho"), fieldText(rows, "nome")) + "'>" +
-                fieldText(rows, "descricao") + "</a><br>";
-    rows.Close();
-
-    rows =
-        catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo<>'DP' AND tipo<>'ET' ORDER BY codigo ASC", {key});
-    for (; !rows.Eof(); rows.MoveNext())
-        list += kIndent12 + "<img src='" + images + iconOf(fieldText(rows, "tipo")) +
-                "' width='19' height='16'><a class='busca' href='" +
-                documentLink(fieldText(rows, "caminho"), fieldText(rows, "nome")) + "'>" +
-                fieldText(rows, "descricao") + "</a><br>";
-    rows.Close();
-
-    std::string prefix = text::left(code, 4);
-    rows =
-        catalog.query("SELECT * FROM tabela_precos WHERE codigo LIKE ? AND codigo <> ?", {prefix + "*", prefix + "00"});
-    if (!rows.Eof())
-        list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
-                quotedAttribute("*" + fieldText(rows, "codigo")) + "'>Tabela de Preços</a><br>";
-    rows.Close();
-
-    rows = catalog.query("SELECT * FROM subdiretorios WHERE ID=?", {key});
-    if (!rows.Eof() && fieldNumber(rows, "materiais") == 1.0)
-        list += kIndent12 + "<img src='" + images + "page_tp.gif" + "' width='19' height='16'><a class='busca' href='" +
-                quotedAttribute("#" + fieldText(rows, "codigo")) + "'>Tabela de Materiais</a><br>";
-    rows.Close();
-
-    rows = catalog.query("SELECT * FROM arquivos WHERE ID_SUB=? AND tipo='DP' ORDER BY codigo ASC", {key});
-    if (!rows.Eof())
-        list += kIndent12 + "<img src='" + images + "folderopen.gif" + "' width='19' height='16'>Desenhos Padrão<br>";
-    for (; !rows.Eof(); rows.MoveNext())
-        list += "<font size='1'>" + kIndent25 + "<img src='" + images + "page_dp.gif" +
-                "' width='19' height='16'><a class='busca' href='" +
-                documentLink(fieldText(rows, "caminho"), fieldText(rows, "nome")) + "'>" +
-                fieldText(rows, "descricao") + "</a></font><br>";
-    rows.Close();
-    return list;
 }
 
 } // namespace qelm::viewer

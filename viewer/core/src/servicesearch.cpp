@@ -61,14 +61,7 @@ std::string ServiceSearch::SearchSM(std::string& cCodeSearch, std::string& cDesc
     return path;
 }
 
-std::string ServiceSearch::subgroupEntry(const dao::Recordset& subgroup) {
-    std::string code = fieldText(subgroup, "codigo");
-    return kSubgroupIndent + code + " - " + fieldText(subgroup, "descricao") + "</b><br>" +
-           m_groups.ListSubFiles(fieldText(subgroup, "ID"), code);
-}
-
 std::string ServiceSearch::SearchCode(std::string& code) {
-    Catalog& catalog = m_context.catalog;
     code = withoutSpaces(code);
     std::string group = text::mid(code, 1, 2);
     std::string sub = text::mid(code, 3, 2);
@@ -76,42 +69,9 @@ std::string ServiceSearch::SearchCode(std::string& code) {
     if (sub == "00" || (!sub.empty() && sub[0] != '0'))
         sub.clear();
 
-    if (m_form == QueryForm::SetBased) {
-        std::string list = !sub.empty()     ? subgroupsByCode(group + sub + "*")
-                           : !group.empty() ? groupsByCode(group + "*")
-                                            : std::string();
-        list += "</p>";
-        return list;
-    }
-
-    std::string list;
-    if (!sub.empty()) {
-        dao::Recordset subgroups =
-            catalog.query("SELECT * FROM subdiretorios WHERE codigo LIKE ? ORDER BY codigo ASC", {group + sub + "*"});
-        for (; !subgroups.Eof(); subgroups.MoveNext()) {
-            list += "<p>";
-            dao::Recordset parent =
-                catalog.query("SELECT * FROM diretorios WHERE ID = ?", {fieldValue(subgroups, "ID_DIR")});
-            // A subgroup whose group is missing is listed without a group line.
-            if (!parent.Eof())
-                list += fieldText(parent, "codigo") + " - " + fieldText(parent, "descricao") + "</a><br>";
-            list += subgroupEntry(subgroups);
-            parent.Close();
-        }
-        subgroups.Close();
-    } else if (!group.empty()) {
-        dao::Recordset groups =
-            catalog.query("SELECT * FROM diretorios WHERE codigo LIKE ? ORDER BY codigo ASC", {group + "*"});
-        for (; !groups.Eof(); groups.MoveNext()) {
-            list += "<p>" + fieldText(groups, "codigo") + " - " + fieldText(groups, "descricao") + "</a><br>";
-            dao::Recordset subgroups =
-                catalog.query("SELECT * FROM subdiretorios WHERE ID_DIR = ?", {fieldValue(groups, "ID")});
-            for (; !subgroups.Eof(); subgroups.MoveNext())
-                list += subgroupEntry(subgroups);
-            subgroups.Close();
-        }
-        groups.Close();
-    }
+    std::string list = !sub.empty()     ? subgroupsByCode(group + sub + "*")
+                       : !group.empty() ? groupsByCode(group + "*")
+                                        : std::string();
     return list + "</p>";
 }
 

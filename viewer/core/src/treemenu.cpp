@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "treesections.h"
+#include <viewer/treesections.h>
 
 namespace qelm::viewer {
 

@@ -1,6 +1,5 @@
 #include <viewer/treeclick.h>
 #include <viewer/treemenu.h>
-#include <viewer/treemenubystatement.h>
 #include <viewer/viewercore.h>
 
 namespace qelm::viewer {
@@ -29,15 +28,7 @@ std::string ViewerCore::SearchSM(std::string& cCodeSearch, std::string& cDescSea
 }
 
 std::vector<TreeNode> ViewerCore::initTreeMenu() {
-    if (m_form == QueryForm::ByStatement)
-        return TreeMenuByStatement(m_context).initTreeMenu();
     return TreeMenu(m_context).initTreeMenu();
-}
-
-void ViewerCore::setQueryForm(QueryForm form) {
-    m_form = form;
-    m_serviceSearch.setQueryForm(form);
-    m_groups.setQueryForm(form);
 }
 
 void ViewerCore::nodeClick(const std::string& tag, Navigator& navigator) {

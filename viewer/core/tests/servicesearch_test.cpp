@@ -1,4 +1,5 @@
 #include "recordingnavigator.h"
+#include "searchbystatement.h"
 #include "viewerfixture.h"
 
 #include <viewer/navigator.h>
@@ -116,8 +117,11 @@ TEST_F(ViewerServiceSearch, SearchPageIsWrittenAndShown) {
     EXPECT_EQ(readBytes(page("sm.html")), latin1(expected));
 }
 
-TEST_F(ViewerServiceSearch, ListSubFilesShowsEveryKindOfEntryInOrder) {
-    EXPECT_EQ(GroupSearch(core().context()).ListSubFiles("10", "010100"), canteiroEntries());
+// The statement-by-statement reference the set-based lists are checked against (queryform_test).
+TEST_F(ViewerServiceSearch, ReferenceListsEveryKindOfEntryInOrder) {
+    EXPECT_EQ(reference::searchCodeByStatement(core().context(), "0101"),
+              groupLine("01", "Serviços Preliminares") + subgroupLine("010100", "Canteiro de Obras") +
+                  canteiroEntries() + "</p>");
 }
 
 TEST_F(ViewerServiceSearch, CodeSearchPages) {

@@ -51,23 +51,23 @@ PictureControl* picture(const std::string& appPath, const char* file, bool stret
 
 void frmShockwave2::createControls(QWebEngineProfile* profile) {
     // Pictures first: they lie under the boxes, as on the designed window.
-    Image5 = picture(m_appPath, "faixa.png", true, this);
-    Image2 = picture(m_appPath, "marca.png", false, this);
-    Image4 = picture(m_appPath, "emblema.png", false, this);
+    m_topBand = picture(m_appPath, "faixa.png", true, this);
+    m_brandMark = picture(m_appPath, "marca.png", false, this);
+    m_emblem = picture(m_appPath, "emblema.png", false, this);
     auto* title = picture(m_appPath, "titulo.png", false, this);
     title->setToolTip(QStringLiteral("Apresentação do Talvora"));
     title->setCursor(Qt::PointingHandCursor);
     connect(title, &PictureControl::clicked, this, &frmShockwave2::showHomePage);
     imgTitle = title;
-    Image3 = picture(m_appPath, "ornamento.png", true, this);
-    Image3->setToolTip(QString::fromUtf16(kCatalogueName));
+    m_ornament = picture(m_appPath, "ornamento.png", true, this);
+    m_ornament->setToolTip(QString::fromUtf16(kCatalogueName));
 
-    picPannel = colourBox(bgr(0x00884400), this);
-    Picture2 = picture(m_appPath, "legenda.png", false, this);
-    Picture2->setAutoFillBackground(true);
-    QPalette caption = Picture2->palette();
+    m_captionBand = colourBox(bgr(0x00884400), this);
+    m_caption = picture(m_appPath, "legenda.png", false, this);
+    m_caption->setAutoFillBackground(true);
+    QPalette caption = m_caption->palette();
     caption.setColor(QPalette::Window, bgr(0x00800000));
-    Picture2->setPalette(caption);
+    m_caption->setPalette(caption);
     m_commandBar = new MoviePlayer(profile, bgr(0x00884400), this);
     m_commandBar->setKeyboardFocus(false);
     connect(m_commandBar, &MoviePlayer::FSCommand, this, [this](const QString& command) { onCommandBar(command); });
@@ -78,12 +78,12 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     strip->setToolTip(QStringLiteral("Retorna para a Página Inicial"));
     strip->setCursor(Qt::PointingHandCursor);
     connect(strip, &BandPicture::clicked, this, &frmShockwave2::showHomePage);
-    Picture5 = strip;
-    auto* restart = picture(m_appPath, "reiniciar.png", true, Picture5);
+    m_treeStrip = strip;
+    auto* restart = picture(m_appPath, "reiniciar.png", true, m_treeStrip);
     restart->setToolTip(QStringLiteral("Reiniciar a apresentação"));
     restart->setCursor(Qt::PointingHandCursor);
     connect(restart, &PictureControl::clicked, this, &frmShockwave2::restartRequested);
-    Image1 = restart;
+    m_restartPicture = restart;
     m_tree = new CatalogTreeView(tvTreeView);
     m_tree->setModel(m_model.get());
     m_tree->setHeaderHidden(true);
@@ -120,15 +120,15 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
         ViewerSettings().setSplitter(m_layout.imgSplitter.left);
     });
 
-    lvListView = new QWidget(this);
-    lblwebBrowser = colourBox(bgr(0x003399FF), lvListView);
-    auto* version = new QLabel(lblwebBrowser);
+    m_browserPane = new QWidget(this);
+    m_browserStrip = colourBox(bgr(0x003399FF), m_browserPane);
+    auto* version = new QLabel(m_browserStrip);
     QFont small(QStringLiteral("Tahoma"));
     small.setPointSizeF(6.75);
     version->setFont(small);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVersion = version;
-    m_webBrowser = new WebBrowser(profile, lvListView);
+    m_webBrowser = new WebBrowser(profile, m_browserPane);
     if (m_dark)
         m_webBrowser->page()->scripts().insert(darkPageScript());
     connect(m_webBrowser, &WebBrowser::handlerFailed, this, &frmShockwave2::reportFailure);
@@ -157,9 +157,9 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     connect(m_webBrowser, &WebBrowser::historyChanged, this, showHistory);
     connect(m_commandBar, &MoviePlayer::movieLoaded, this, showHistory);
     connect(m_webBrowser->webPage(), &WebPage::treePartRequested, this, &frmShockwave2::openTreePart);
-    m_actions = new BrowserActions(m_webBrowser, this, lvListView);
+    m_actions = new BrowserActions(m_webBrowser, this, m_browserPane);
     // Printing offered on the browser's header strip, for documents and pages alike.
-    auto* print = new QToolButton(lblwebBrowser);
+    auto* print = new QToolButton(m_browserStrip);
     print->setText(QStringLiteral("Imprimir"));
     print->setToolTip(QStringLiteral("Imprime o documento ou a página mostrada (Ctrl+P)"));
     print->setAutoRaise(true);
@@ -170,7 +170,7 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     connect(print, &QToolButton::clicked, m_actions, &BrowserActions::print);
     m_printButton = print;
     // The page left last time, offered beside it: the home page still comes first.
-    auto* resume = new QToolButton(lblwebBrowser);
+    auto* resume = new QToolButton(m_browserStrip);
     resume->setText(QStringLiteral("Continuar de onde parou"));
     resume->setToolTip(QStringLiteral("Mostra a última página vista da vez anterior"));
     resume->setAutoRaise(true);
@@ -193,18 +193,18 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
 void frmShockwave2::applyLayout() {
     const MainLayout& l = m_layout;
     const float W = float(width()) * kTwipsPerPixel;
-    place(Image5, acrossWindow(l.Image5, W));
-    place(Image2, l.Image2);
-    place(Image4, l.Image4);
+    place(m_topBand, acrossWindow(l.Image5, W));
+    place(m_brandMark, l.Image2);
+    place(m_emblem, l.Image4);
     place(imgTitle, l.imgTitle);
-    place(Image3, l.Image3);
-    place(picPannel, l.picPannel);
-    place(Picture2, l.Picture2);
+    place(m_ornament, l.Image3);
+    place(m_captionBand, l.picPannel);
+    place(m_caption, l.Picture2);
     place(m_commandBar, l.ShockwaveFlash1);
     place(tvTreeView, l.tvTreeView);
-    place(Picture5, l.Picture5);
-    place(Image1, l.Image1);
-    static_cast<BandPicture*>(Picture5)->setCoveredRight(twipsToPixels(l.Picture5.width - l.Image1.left));
+    place(m_treeStrip, l.Picture5);
+    place(m_restartPicture, l.Image1);
+    static_cast<BandPicture*>(m_treeStrip)->setCoveredRight(twipsToPixels(l.Picture5.width - l.Image1.left));
     const TreePaneParts treePane = treePaneParts(l);
     place(m_searchField, treePane.searchField);
     place(m_tree, treePane.tree);
@@ -213,8 +213,8 @@ void frmShockwave2::applyLayout() {
     picSplitter->setVisible(l.picSplitterVisible);
     if (l.picSplitterVisible)
         picSplitter->raise();
-    place(lvListView, l.lvListView);
-    place(lblwebBrowser, l.lblwebBrowser);
+    place(m_browserPane, l.lvListView);
+    place(m_browserStrip, l.lblwebBrowser);
     place(lblVersion, l.lblVersion);
     place(m_webBrowser, l.webBrowser);
     const int stripWidth = twipsToPixels(l.lblwebBrowser.width);

@@ -6,27 +6,23 @@
 
 namespace qelm::viewerui {
 
-namespace {
-
-void check(com::HRESULT result, const char* method) {
+void checkSupportCall(com::HRESULT result, const char* method) {
     if (com::failed(result))
         throw com::ComError(result,
                             std::string("the support class's ") + method + " failed: " + com::comErrorText(result));
 }
 
-} // namespace
-
 void FormOnTop(QWidget* window, bool topMost) {
     com::ComPtr<com::IDispatch> form = halvik::formObject(window);
     com::IDispatch* object = form.get();
     com::VARIANT_BOOL flag = topMost ? com::VARIANT_TRUE : com::VARIANT_FALSE;
-    check(halvik::application().FormOnTop(&object, &flag), "FormOnTop");
+    checkSupportCall(halvik::application().FormOnTop(&object, &flag), "FormOnTop");
 }
 
 void Inkey(double seconds) {
     std::int16_t doEvents = com::VARIANT_TRUE;
     double elapsed = 0;
-    check(halvik::application().Inkey(&seconds, &doEvents, &elapsed), "Inkey");
+    checkSupportCall(halvik::application().Inkey(&seconds, &doEvents, &elapsed), "Inkey");
 }
 
 } // namespace qelm::viewerui

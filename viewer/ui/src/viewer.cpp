@@ -1,5 +1,4 @@
 #include "appearance.h"
-#include "testhook.h"
 #include "viewerprogram.h"
 
 #include <viewerui/applicationfolder.h>
@@ -35,7 +34,7 @@ bool hasDisplay() {
 
 } // namespace
 
-int runViewer(const std::string& programFolder, viewer::SupportFunctions& support) {
+int runViewer(const std::string& programFolder, viewer::SupportFunctions& support, const ObserverMaker& makeObserver) {
     if (!hasDisplay()) {
         std::fprintf(stderr, "qelmview: there is no display to show the viewer on; "
                              "run it under a virtual one (xvfb-run -a qelmview)\n");
@@ -68,10 +67,14 @@ int runViewer(const std::string& programFolder, viewer::SupportFunctions& suppor
     if (darkAppearanceChosen())
         applyDarkPalette();
 
-    TestHook* hook = TestHook::create(&application);
-    ViewerProgram program(applicationFolder(programFolder), support, hook);
+    const std::unique_ptr<ProgramObserver> observer = makeObserver ? makeObserver() : nullptr;
+    ViewerProgram program(applicationFolder(programFolder), support, observer.get());
     program.start();
     return application.exec();
+}
+
+void endViewer(int code) {
+    ViewerProgram::end(code);
 }
 
 } // namespace qelm::viewerui

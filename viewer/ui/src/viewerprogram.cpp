@@ -1,6 +1,5 @@
 #include "viewerprogram.h"
 #include "supportcalls.h"
-#include "testhook.h"
 
 #include <viewerui/applicationfolder.h>
 #include <viewerui/commandbar.h>
@@ -9,6 +8,7 @@
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/preparedtree.h>
+#include <viewerui/programobserver.h>
 #include <viewerui/searchfield.h>
 #include <viewerui/webprofile.h>
 
@@ -52,8 +52,8 @@ bool showsPage(const QImage& shot, const QRect& area) {
 
 } // namespace
 
-ViewerProgram::ViewerProgram(std::string appPath, viewer::SupportFunctions& support, TestHook* hook)
-    : cAppPath(std::move(appPath)), m_support(support), m_hook(hook), m_profile(createWebProfile(this)) {}
+ViewerProgram::ViewerProgram(std::string appPath, viewer::SupportFunctions& support, ProgramObserver* observer)
+    : cAppPath(std::move(appPath)), m_support(support), m_observer(observer), m_profile(createWebProfile(this)) {}
 
 ViewerProgram::~ViewerProgram() = default;
 
@@ -67,15 +67,15 @@ void ViewerProgram::start() {
     m_intro = std::make_unique<frmShockwave1>(m_profile, cAppPath);
     connect(m_intro.get(), &frmShockwave1::FSCommand, this,
             [this](const QString& command) { onIntroCommand(command); });
-    if (m_hook)
-        m_hook->attachIntro(m_intro.get());
+    if (m_observer)
+        m_observer->attachIntro(m_intro.get());
     m_intro->load();
     m_intro->show();
 }
 
 void ViewerProgram::onIntroCommand(const QString& command) {
-    if (m_hook)
-        m_hook->report(QStringLiteral("intro-command"), command);
+    if (m_observer)
+        m_observer->report(QStringLiteral("intro-command"), command);
     if (introCommandEnds(command.toStdString()))
         end(0);
     // The catalogue opens once: a command while it loads or runs is ignored.
@@ -109,8 +109,8 @@ void ViewerProgram::handOver() {
             },
             Qt::SingleShotConnection);
         m_wait->show();
-        if (m_hook)
-            m_hook->report(QStringLiteral("wait-shown"));
+        if (m_observer)
+            m_observer->report(QStringLiteral("wait-shown"));
         Inkey(1.5);
 
         createMainWindow();
@@ -120,8 +120,8 @@ void ViewerProgram::handOver() {
         const QByteArray screenshot = qgetenv("QELM_VIEWER_SCREENSHOT");
         if (!screenshot.isEmpty())
             captureAndEnd(QString::fromLocal8Bit(screenshot));
-        if (m_hook)
-            m_hook->report(QStringLiteral("main-shown"));
+        if (m_observer)
+            m_observer->report(QStringLiteral("main-shown"));
     } catch (const std::exception& error) {
         fail(readerMessage(error), readerDetail(error));
     }
@@ -140,8 +140,8 @@ bool ViewerProgram::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() == Qt::Key_K && modifiers == Qt::ControlModifier) {
-        if (m_hook)
-            m_hook->report(QStringLiteral("search-key-kept"));
+        if (m_observer)
+            m_observer->report(QStringLiteral("search-key-kept"));
         m_searchAsked = true;
         return true;
     }
@@ -188,12 +188,12 @@ void ViewerProgram::createMainWindow() {
         m_main->activateWindow();
     });
     connect(m_main.get(), &frmShockwave2::failed, this, [this](const QString& message) {
-        if (m_hook)
-            m_hook->report(QStringLiteral("failed"), message);
+        if (m_observer)
+            m_observer->report(QStringLiteral("failed"), message);
         desktop::messageBox(message.toStdString(), desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
     });
-    if (m_hook)
-        m_hook->attachMain(m_main.get());
+    if (m_observer)
+        m_observer->attachMain(m_main.get());
     // Its window on the screen is made now too, still hidden: showing it is then only showing it.
     m_main->winId();
 }
@@ -242,8 +242,8 @@ void ViewerProgram::onMainActivated() {
         fail(readerMessage(error));
     }
     m_wait.release()->deleteLater();
-    if (m_hook)
-        m_hook->report(QStringLiteral("wait-closed"));
+    if (m_observer)
+        m_observer->report(QStringLiteral("wait-closed"));
 }
 
 void ViewerProgram::restart() {
@@ -260,8 +260,8 @@ void ViewerProgram::restart() {
 }
 
 void ViewerProgram::fail(const std::string& message, const std::string& detail) {
-    if (m_hook)
-        m_hook->report(QStringLiteral("failed"), QString::fromStdString(message));
+    if (m_observer)
+        m_observer->report(QStringLiteral("failed"), QString::fromStdString(message));
     desktop::messageBox(message, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle, detail);
     end(1);
 }

@@ -14,7 +14,7 @@ class SupportFunctions;
 
 namespace qelm::viewerui {
 
-class TestHook;
+class ProgramObserver;
 class frmShockwave1;
 class frmShockwave2;
 class frmWait;
@@ -24,7 +24,7 @@ class frmWait;
 class ViewerProgram final : public QObject {
     Q_OBJECT
 public:
-    ViewerProgram(std::string cAppPath, viewer::SupportFunctions& support, TestHook* hook);
+    ViewerProgram(std::string cAppPath, viewer::SupportFunctions& support, ProgramObserver* observer);
     ~ViewerProgram() override;
 
     // The entry procedure's last step: the intro window, modeless.
@@ -49,7 +49,7 @@ private:
 
     std::string cAppPath;
     viewer::SupportFunctions& m_support;
-    TestHook* m_hook;
+    ProgramObserver* m_observer;
     QWebEngineProfile* m_profile;
     std::unique_ptr<frmShockwave1> m_intro;
     std::unique_ptr<frmWait> m_wait;

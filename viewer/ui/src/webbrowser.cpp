@@ -10,6 +10,7 @@
 #include <QChildEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWheelEvent>
@@ -47,6 +48,7 @@ public:
     }
     void NavigateComplete2(const QString& url) override { m_browser.raiseNavigateComplete(url); }
     void historyMove(int step) override { m_browser.historyMove(step); }
+    void navigationRefused(const QUrl& url) override { m_browser.awaitRefusedEnd(url); }
 
 private:
     WebBrowser& m_browser;
@@ -107,11 +109,17 @@ void WebBrowser::Navigate(const std::string& url) {
 // reported with it may be the wrong one. The load starts once the event that
 // asked for it has returned and the browser has finished the load under way;
 // a later request replaces one that has not started yet.
+//
+// A navigation the page asked for and the browser refused (the handler sent
+// the browser elsewhere) counts as a load under way until the engine has
+// reported its end: its start may be reported only after the event that
+// refused it, and a load started before its end would be stopped with it (the
+// engine reports a single stopped end, under the address of the new load).
 void WebBrowser::startNext() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_next || m_loadUnderWay)
+            if (!m_next || m_loadUnderWay || !m_refused.isEmpty())
                 return;
             m_loading = std::move(*m_next);
             m_next.reset();
@@ -133,6 +141,8 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
         startNext();
         return;
     }
+    if (windDownRefused(loading))
+        return;
     const QUrl url = withoutPdfOpenParameters(loading.url());
     if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_loadUnderWay = true;
@@ -160,6 +170,32 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
     if (!ok && shown && !m_next && showMissingDocument(url))
         return;
     startNext();
+}
+
+void WebBrowser::awaitRefusedEnd(const QUrl& url) {
+    m_refused.append(url);
+    // Should the engine never report this navigation (none seen so far), the
+    // browser does not wait for it for ever.
+    constexpr int kLongestWindDownMs = 5000;
+    QTimer::singleShot(kLongestWindDownMs, this, [this, url] {
+        if (m_refused.removeOne(url))
+            startNext();
+    });
+}
+
+// The start and the end of a navigation refused: no step and no load of the
+// browser's; once it has ended the next load may start.
+bool WebBrowser::windDownRefused(const QWebEngineLoadingInfo& loading) {
+    const qsizetype refused = m_refused.indexOf(loading.url());
+    if (refused < 0)
+        return false;
+    if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return true;
+    m_refused.remove(refused);
+    emit pageLoaded(WebPage::addressText(loading.url()), false);
+    emit pageFailed(WebPage::addressText(loading.url()), loading.errorString());
+    startNext();
+    return true;
 }
 
 // A page shown anew starts at its top, whatever the page of the same address

@@ -85,6 +85,13 @@ void WebPage::triggerAction(WebAction action, bool checked) {
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    const bool accepted = decideNavigation(url, type, isMainFrame);
+    if (!accepted && isMainFrame && m_events)
+        m_events->navigationRefused(url);
+    return accepted;
+}
+
+bool WebPage::decideNavigation(const QUrl& url, NavigationType type, bool isMainFrame) {
     // A tree link that got this far (its click was not caught): routed all the same.
     if (const QString part = treePartOfLink(url); !part.isEmpty()) {
         emit treePartRequested(part);

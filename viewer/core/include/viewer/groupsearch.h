@@ -2,7 +2,6 @@
 
 #include <viewer/catalogrows.h>
 #include <viewer/pagecontext.h>
-#include <viewer/queryform.h>
 
 #include <dao/recordset.h>
 
@@ -10,32 +9,31 @@
 
 namespace qelm::viewer {
 
+// The picture beside a document of this type in the lists.
+const char* documentIcon(const std::string& type);
+
 // The lists of subgroups with their documents, tables and drawings that the
 // service search results show, as one piece of HTML without line ends.
 class GroupSearch final {
 public:
-    explicit GroupSearch(const PageContext& context, QueryForm form = QueryForm::SetBased)
-        : m_context(context), m_form(form) {}
-    void setQueryForm(QueryForm form) { m_form = form; }
+    explicit GroupSearch(const PageContext& context) : m_context(context) {}
 
     // Every subgroup whose description, or whose group's, holds the words.
     // cDescSearch arrives form-encoded and is left decoded and in upper case.
     std::string SearchDesc(std::string& cDescSearch);
-    // The entries of one subgroup, given its ID (as text) and its code, by
-    // statements of its own.
-    std::string ListSubFiles(const std::string& id, const std::string& code);
-    // The same entries from a subgroup and documents read beforehand in sets,
+    // The entries of a subgroup (documents, tables, drawings) from a subgroup and documents read beforehand in sets,
     // appended to `list`.
     void appendSubgroupEntries(std::string& list, const SubgroupRow& subgroup,
                                const DocumentsBySubgroup& documents) const;
 
-private:
-    std::string searchDescByStatement(const std::string& words);
-    std::string searchDescInSets(const std::string& words);
+    // The page of ours a document of the catalogue opens: its folder under
+    // "arvore" and its file name, as an attribute value.
     std::string documentLink(const std::string& caminho, const std::string& nome) const;
 
+private:
+    std::string searchDescInSets(const std::string& words);
+
     const PageContext& m_context;
-    QueryForm m_form;
 };
 
 } // namespace qelm::viewer

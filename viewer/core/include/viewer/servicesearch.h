@@ -2,7 +2,6 @@
 
 #include <viewer/groupsearch.h>
 #include <viewer/pagecontext.h>
-#include <viewer/queryform.h>
 
 #include <string>
 
@@ -13,12 +12,7 @@ namespace qelm::viewer {
 // subgroups whose names hold them; each with its documents and tables.
 class ServiceSearch final {
 public:
-    explicit ServiceSearch(const PageContext& context, QueryForm form = QueryForm::SetBased)
-        : m_context(context), m_form(form), m_groups(context, form) {}
-    void setQueryForm(QueryForm form) {
-        m_form = form;
-        m_groups.setQueryForm(form);
-    }
+    explicit ServiceSearch(const PageContext& context) : m_context(context), m_groups(context) {}
 
     // Writes the results page and returns its path. Leaves the code without
     // spaces and the words decoded; cSelectSearch is not read.
@@ -28,14 +22,12 @@ public:
 
 private:
     std::string heading(const std::string& code, std::string& words) const;
-    std::string subgroupEntry(const dao::Recordset& subgroup);
     void appendSubgroupEntry(std::string& list, const SubgroupRow& subgroup,
                              const DocumentsBySubgroup& documents) const;
     std::string subgroupsByCode(const std::string& pattern);
     std::string groupsByCode(const std::string& pattern);
 
     const PageContext& m_context;
-    QueryForm m_form;
     GroupSearch m_groups;
 };
 

@@ -8,7 +8,6 @@
 #include <viewer/pagecontext.h>
 #include <viewer/pagegenerators.h>
 #include <viewer/pricepage.h>
-#include <viewer/queryform.h>
 #include <viewer/searchpage.h>
 #include <viewer/servicesearch.h>
 #include <viewer/treenode.h>
@@ -58,16 +57,12 @@ public:
 
     // The tree menu, built from the catalogue.
     std::vector<TreeNode> initTreeMenu();
-    // How the tree and the service search read the catalogue (set-based unless
-    // a comparison asks for the statement-by-statement reference).
-    void setQueryForm(QueryForm form);
     // The click of a node with this tag.
     void nodeClick(const std::string& tag, Navigator& navigator);
 
 private:
     Catalog m_catalog;
     PageContext m_context;
-    QueryForm m_form = QueryForm::SetBased;
     PricePage m_price{m_context};
     MaterialsPage m_materials{m_context};
     MaterialsSearch m_materialsSearch{m_context};

@@ -61,7 +61,7 @@ public:
     void shutdownFormLoad();
     // The search page.
     void basSearch();
-    // Picture5 and imgTitle: the home page, with no node of the tree selected.
+    // m_treeStrip and imgTitle: the home page, with no node of the tree selected.
     void showHomePage();
     // A link "arvore:PART" of the home page: the part of the tree is opened,
     // selected and shown; a part that is a single entry is opened as by a click.
@@ -87,7 +87,7 @@ public:
 signals:
     // Every activation, once the window has repainted.
     void activated();
-    // Image1: start the program anew and end.
+    // m_restartPicture: start the program anew and end.
     void restartRequested();
     // Command "5" of the command bar: end the program.
     void exitRequested();
@@ -150,23 +150,23 @@ private:
     // The words of the last search inside the documents, kept with its page in the history.
     QString m_searchedWords;
 
-    QWidget* Image5 = nullptr;
-    QWidget* Image2 = nullptr;
-    QWidget* Image4 = nullptr;
+    QWidget* m_topBand = nullptr;
+    QWidget* m_brandMark = nullptr;
+    QWidget* m_emblem = nullptr;
     QWidget* imgTitle = nullptr;
-    QWidget* Image3 = nullptr;
-    QWidget* picPannel = nullptr;
-    QWidget* Picture2 = nullptr;
+    QWidget* m_ornament = nullptr;
+    QWidget* m_captionBand = nullptr;
+    QWidget* m_caption = nullptr;
     MoviePlayer* m_commandBar = nullptr;
     QWidget* tvTreeView = nullptr;
-    QWidget* Picture5 = nullptr;
-    QWidget* Image1 = nullptr;
+    QWidget* m_treeStrip = nullptr;
+    QWidget* m_restartPicture = nullptr;
     QTreeView* m_tree = nullptr;
     SearchField* m_searchField = nullptr;
     SplitterBar* imgSplitter = nullptr;
     QWidget* picSplitter = nullptr;
-    QWidget* lvListView = nullptr;
-    QWidget* lblwebBrowser = nullptr;
+    QWidget* m_browserPane = nullptr;
+    QWidget* m_browserStrip = nullptr;
     QWidget* lblVersion = nullptr;
     QWidget* m_printButton = nullptr;
     QToolButton* m_resumeButton = nullptr;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <viewerui/programobserver.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace qelm::viewer {
@@ -17,8 +21,14 @@ namespace qelm::viewerui {
 // With QELM_VIEWER_SCREENSHOT=FILE the viewer saves a screenshot of the main
 // window showing the home page into FILE, says so on standard output and ends
 // (for machines without a person at the screen, under a virtual display).
-// With QELM_VIEWER_TEST=1 it reports its events on standard output and takes
-// commands from standard input (see src/testhook.h).
-int runViewer(const std::string& programFolder, viewer::SupportFunctions& support);
+//
+// makeObserver, when given, is called once the application is there: what it
+// makes watches the program from then on (the test driver of qelmview-teste).
+using ObserverMaker = std::function<std::unique_ptr<ProgramObserver>()>;
+int runViewer(const std::string& programFolder, viewer::SupportFunctions& support,
+              const ObserverMaker& makeObserver = {});
+
+// Ends the process at once, without closing the windows one by one.
+[[noreturn]] void endViewer(int code);
 
 } // namespace qelm::viewerui

@@ -93,6 +93,8 @@ private:
     bool raiseBeforeNavigate(const QString& url, bool mainFrame);
     void raiseNavigateComplete(const QString& url);
     void onLoadingChanged(const QWebEngineLoadingInfo& loading);
+    void awaitRefusedEnd(const QUrl& url);
+    bool windDownRefused(const QWebEngineLoadingInfo& loading);
     void recordStep(const QUrl& url);
     void placePage(const Request& shown);
     bool showMissingDocument(const QUrl& url);
@@ -113,6 +115,9 @@ private:
     std::optional<Request> m_next; // asked for, until its load starts
     Request m_loading;             // the load under way (or the last one)
     bool m_navigated = false;      // a Navigate happened inside the current event
+    // Navigations of the page refused, whose start and end the engine has yet
+    // to report: no load starts before they have ended (see startNext).
+    QList<QUrl> m_refused;
     // From a load's start to its end. Not the page's isLoading(), which a PDF
     // document keeps true while its viewer loads, long after the load has ended.
     bool m_loadUnderWay = false;

@@ -25,6 +25,9 @@ public:
         virtual void NavigateComplete2(const QString& url) = 0;
         // Back (-1) or Forward (1) asked for by the page's own menu, keys or script.
         virtual void historyMove(int step) = 0;
+        // A navigation of the page itself was refused. The engine still reports
+        // its start and its end (stopped) afterwards.
+        virtual void navigationRefused(const QUrl& url) = 0;
 
     protected:
         ~Events() = default;
@@ -62,6 +65,8 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    // Whether a navigation asked for by the page goes ahead.
+    bool decideNavigation(const QUrl& url, NavigationType type, bool isMainFrame);
     // Links that ask for a new window open in this one.
     QWebEnginePage* createWindow(WebWindowType type) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,

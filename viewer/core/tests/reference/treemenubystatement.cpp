@@ -1,11 +1,11 @@
+#include "treemenubystatement.h"
 #include <viewer/catalog.h>
 #include <viewer/text.h>
 #include <viewer/treemenu.h>
-#include <viewer/treemenubystatement.h>
 
 #include <shell/folders.h>
 
-#include "treesections.h"
+#include <viewer/treesections.h>
 
 namespace qelm::viewer {
 

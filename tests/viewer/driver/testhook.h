@@ -1,5 +1,7 @@
 #pragma once
 
+#include <viewerui/programobserver.h>
+
 #include <QObject>
 #include <QString>
 
@@ -7,10 +9,7 @@ class QSocketNotifier;
 
 namespace qelm::viewerui {
 
-class frmShockwave1;
-class frmShockwave2;
-
-// What an end-to-end test sees of the running viewer, with QELM_VIEWER_TEST=1:
+// What an end-to-end test sees of the running viewer (qelmview-teste):
 // each event as a line "qelmview-test: EVENT ARGUMENT" on standard output, and
 // commands read line by line from standard input, each answered by an event:
 //   click KEY        mouse click on the tree node KEY            -> clicked KEY
@@ -35,22 +34,26 @@ class frmShockwave2;
 //   expanded KEY     whether the tree node KEY is open               -> expanded KEY 1|0
 //   geometry [bar]   the browser's (or the command bar's) place on the screen -> geometry X Y W H
 //   barjs SCRIPT     runs SCRIPT in the command-bar movie            -> barjs RESULT
+//   zoom STEPS       zooms the page as the zoom keys do             -> zoomed FACTOR
+//   drag DX          drags the splitter bar by DX pixels            -> dragged LEFT
+//   remembered       what the window took over from the earlier run -> remembered zoom=Z splitter=S offered=PAGE
+//   resume           opens the page offered from the earlier run    -> (navigation events)
 //   quit             ends the program                               -> (exit 0)
 // Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address),
 // page-error (address and the browser's error text), missing-document (address), history
 // (back=0|1 forward=0|1, whenever it changes); notice TEXT when the reader is told something.
-class TestHook final : public QObject {
+// The program's own steps: intro-loaded, intro-command, wait-shown, tree N, main-shown,
+// wait-closed, main-activated, bar-loaded, search-key-kept, failed MESSAGE.
+class TestHook final : public QObject, public ProgramObserver {
     Q_OBJECT
 public:
-    // Null unless QELM_VIEWER_TEST=1.
-    static TestHook* create(QObject* parent);
+    TestHook();
 
-    void attachIntro(frmShockwave1* intro);
-    void attachMain(frmShockwave2* main);
-    void report(const QString& event, const QString& argument = {});
+    void attachIntro(frmShockwave1* intro) override;
+    void attachMain(frmShockwave2* main) override;
+    void report(const QString& event, const QString& argument = {}) override;
 
 private:
-    explicit TestHook(QObject* parent);
     void readCommands();
     void run(const QString& line);
     bool runWindowCommand(const QString& command, const QString& argument);

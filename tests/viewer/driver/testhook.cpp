@@ -1,5 +1,4 @@
 #include "testhook.h"
-#include "viewerprogram.h"
 
 #include <viewerui/browseractions.h>
 #include <viewerui/catalogtreemodel.h>
@@ -8,6 +7,8 @@
 #include <viewerui/movieplayer.h>
 #include <viewerui/searchfield.h>
 #include <viewerui/treeroles.h>
+#include <viewerui/twiplayout.h>
+#include <viewerui/viewer.h>
 #include <viewerui/webbrowser.h>
 
 #include <QApplication>
@@ -24,12 +25,7 @@
 
 namespace qelm::viewerui {
 
-TestHook* TestHook::create(QObject* parent) {
-    const QByteArray enabled = qgetenv("QELM_VIEWER_TEST");
-    return enabled.isEmpty() || enabled == "0" ? nullptr : new TestHook(parent);
-}
-
-TestHook::TestHook(QObject* parent) : QObject(parent), m_input(new QSocketNotifier(0, QSocketNotifier::Read, this)) {
+TestHook::TestHook() : m_input(new QSocketNotifier(0, QSocketNotifier::Read, this)) {
     connect(m_input, &QSocketNotifier::activated, this, &TestHook::readCommands);
 }
 
@@ -106,7 +102,7 @@ void TestHook::run(const QString& line) {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1);
     if (command == QLatin1String("quit"))
-        ViewerProgram::end(0);
+        endViewer(0);
     if (command == QLatin1String("skip") && m_intro) {
         m_intro->ShockwaveFlash1()->runJavaScript(QStringLiteral("document.getElementById('pular').click();"));
         return;
