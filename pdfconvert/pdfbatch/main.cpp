@@ -5,10 +5,10 @@
 // when the run ended on an error.
 #include "unattendedbatch.h"
 
-#include <version/standardoptions.h>
+#include <cli/program.h>
 
-#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -26,11 +26,10 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "pdfbatch", kUsage))
+    const qelm::cli::Program program("pdfbatch", kUsage);
+    if (const std::optional<int> answered = program.answerStandardOption(argc, argv))
         return *answered;
-    if (argc > 1) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (argc > 1)
+        return program.usageError(2, std::string("argumento inesperado: ") + argv[1]);
     return qelm::kestrin::runUnattendedBatch();
 }

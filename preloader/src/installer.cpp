@@ -5,12 +5,12 @@
 #include <preloader/routines.h>
 #include <preloader/setupfailure.h>
 
+#include <cli/errorlines.h>
 #include <shell/failuretext.h>
 #include <shell/files.h>
 #include <shell/process.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <system_error>
@@ -147,7 +147,7 @@ void Installer::replaceLibrary(const std::string& name, const std::string& libra
     if (!unregistration.started)
         failed(kToolNotStarted, unregistration.why);
     else if (!unregistration.done)
-        std::fprintf(stderr, "setup: falha ignorada: %s\n", unregistration.why.c_str());
+        cli::writeLines(2, "setup", "falha ignorada: " + unregistration.why);
     m_ignoreFailures = true;
     KeptFile previous(library);
     copy(name, library);
@@ -209,7 +209,7 @@ Installer::Registration Installer::runRegistrationTool(const std::string& librar
 void Installer::failed(const std::string& what, const std::string& detail) {
     if (!m_ignoreFailures)
         throw SetupFailure(what, detail);
-    std::fprintf(stderr, "setup: falha ignorada: %s (%s)\n", what.c_str(), detail.c_str());
+    cli::writeLines(2, "setup", "falha ignorada: " + what + " (" + detail + ")");
 }
 
 } // namespace qelm::preloader

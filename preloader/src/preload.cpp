@@ -8,10 +8,10 @@
 #include <preloader/routines.h>
 #include <preloader/setupfailure.h>
 
+#include <cli/errorlines.h>
 #include <desktop/messagebox.h>
 #include <shell/process.h>
 
-#include <cstdio>
 #include <exception>
 
 namespace qelm::preloader {
@@ -53,7 +53,7 @@ void addToMenu(const std::string& appFolder) {
     try {
         updateMenuEntries(appFolder, applicationsFolder());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "setup: o catálogo não foi incluído no menu: %s\n", error.what());
+        cli::writeLines(2, "setup", std::string("o catálogo não foi incluído no menu: ") + error.what());
     }
 }
 

@@ -1,8 +1,8 @@
 // qelmserve: the catalogue of a CD folder for any browser on the network.
 
+#include <cli/program.h>
 #include <server/catalogserver.h>
 #include <server/serveroptions.h>
-#include <version/standardoptions.h>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -18,39 +18,38 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Uso: qelmserve [--listen ENDEREÇO:PORTA] [--threads N] [--per-ip N] [--log ARQUIVO] PASTA_DO_CD\n"
+    "Uso: qelmserve [--listen ENDEREÇO:PORTA] [--threads N] [--per-ip N] [--log ARQUIVO] [--log-format F]\n"
+    "               [--cors ORIGEM] PASTA_DO_CD\n"
     "Serve o catálogo da PASTA_DO_CD, só para leitura, a qualquer navegador: a árvore, as páginas do\n"
-    "catálogo e a busca no texto dos documentos. Imprime \"qelmserve: listening on http://...\" quando\n"
-    "está pronto; SIGTERM ou SIGINT (Ctrl+C) param o servidor depois dos pedidos em andamento.\n"
+    "catálogo, a busca no texto dos documentos e a interface JSON em /api/v1/. Imprime\n"
+    "\"qelmserve: listening on http://...\" quando está pronto; SIGTERM ou SIGINT (Ctrl+C) param o\n"
+    "servidor depois dos pedidos em andamento.\n"
     "  --listen ENDEREÇO:PORTA  onde atender (por omissão 127.0.0.1:8080, só esta máquina;\n"
     "                           0.0.0.0:8080 abre para a rede; [::1]:8080 em IPv6; porta 0: uma livre)\n"
     "  --threads N              linhas de execução que atendem os pedidos, e outras tantas que geram\n"
     "                           as páginas (por omissão uma por processador, no mínimo 2)\n"
     "  --per-ip N               conexões ao mesmo tempo de um mesmo endereço (por omissão 8)\n"
-    "  --log ARQUIVO            registro de acessos no formato comum ('-' para a saída de erros;\n"
+    "  --log ARQUIVO            registro de acessos, uma linha por pedido ('-' para a saída de erros;\n"
     "                           por omissão nenhum)\n"
+    "  --log-format F           combinado (o formato combinado, por omissão), comum ou json\n"
+    "  --cors ORIGEM            deixa as páginas de ORIGEM (https://intranet.example) lerem /api/v1/\n"
+    "                           (por omissão nenhuma origem)\n"
     "\n"
     "  qelmserve --help    mostra esta ajuda\n"
     "  qelmserve --version mostra a versão\n";
-
-int fail(const std::string& text, int code) {
-    std::fprintf(stderr, "qelmserve: %s\n", text.c_str());
-    return code;
-}
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace qelm::server;
-    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmserve", kHelp))
+    const qelm::cli::Program program("qelmserve", kHelp);
+    if (const std::optional<int> answered = program.answerStandardOption(argc, argv))
         return *answered;
-    std::vector<std::string> args(argv + 1, argv + argc);
     ServerOptions options;
     try {
-        options = parseOptions(args);
+        options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "qelmserve: %s\n%s", error.what(), kUsage);
-        return 2;
+        return program.usageError(2, error.what());
     }
 
     // The signals that stop the server are taken by this thread alone, with
@@ -79,6 +78,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     } catch (const std::exception& error) {
-        return fail(error.what(), 1);
+        return program.fail(1, error.what());
     }
 }

@@ -864,8 +864,8 @@ TEST_F(OwnServer, ExplainsWhyItCannotStart) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{}, 2, "no CD folder given"},
-        {{"--threads", "none", s_cd.string()}, 2, "--threads wants"},
+        {{}, 2, "falta a pasta do CD"},
+        {{"--threads", "none", s_cd.string()}, 2, "--threads quer"},
         {{(s_base / "no-such-cd").string()}, 1, "does not exist"},
         {{s_base.string()}, 1, "has no catalogue"},
         {{"--listen", "127.0.0.1:" + std::to_string(s_port), s_cd.string()}, 1, "cannot listen on"},

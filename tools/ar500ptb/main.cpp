@@ -4,10 +4,10 @@
 // (created, with the printer's output folder beside it). Takes no arguments
 // but --help and --version; exit 0 when registered, 1 with a message otherwise.
 
+#include <cli/program.h>
 #include <desktop/messagebox.h>
 #include <registry/key.h>
 #include <shell/folders.h>
-#include <version/standardoptions.h>
 
 #include <filesystem>
 #include <optional>
@@ -48,7 +48,7 @@ bool createFolder(const std::filesystem::path& folder, std::string& error) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = version::answerStandardOption(argc, argv, "ar500ptb", kHelp))
+    if (const std::optional<int> answered = cli::Program("ar500ptb", kHelp).answerStandardOption(argc, argv))
         return *answered;
     const std::filesystem::path root = shell::rootFolder();
     if (root.empty())

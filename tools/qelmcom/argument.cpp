@@ -1,7 +1,10 @@
 #include "argument.h"
 
+#include <cli/usageerror.h>
+
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qelm::tools {
@@ -23,40 +26,34 @@ template <class Number> std::optional<Number> parseNumber(std::string_view text)
     return value;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
-std::optional<Variant> parseArgument(const std::string& text, std::string* error) {
+Variant parseArgument(const std::string& text) {
     std::string_view view(text);
-    auto invalid = [&](const char* kind) -> std::optional<Variant> {
-        if (error)
-            *error = "the argument \"" + text + "\" is not a valid " + kind;
-        return std::nullopt;
+    auto invalid = [&](const char* kind) -> Variant {
+        throw cli::UsageError("o argumento \"" + text + "\" não é " + kind);
     };
     if (text == "null")
         return Variant::null();
     if (text == "missing")
         return Variant::missing();
-    if (startsWith(view, "int:")) {
+    if (view.starts_with("int:")) {
         auto value = parseNumber<std::int16_t>(view.substr(4));
-        return value ? std::optional<Variant>(Variant(*value)) : invalid("Integer (-32768 to 32767)");
+        return value ? Variant(*value) : invalid("um Integer válido (-32768 a 32767)");
     }
-    if (startsWith(view, "long:")) {
+    if (view.starts_with("long:")) {
         auto value = parseNumber<std::int32_t>(view.substr(5));
-        return value ? std::optional<Variant>(Variant(*value)) : invalid("Long");
+        return value ? Variant(*value) : invalid("um Long válido");
     }
-    if (startsWith(view, "double:")) {
+    if (view.starts_with("double:")) {
         auto value = parseNumber<double>(view.substr(7));
-        return value ? std::optional<Variant>(Variant(*value)) : invalid("Double");
+        return value ? Variant(*value) : invalid("um Double válido");
     }
-    if (startsWith(view, "bool:")) {
+    if (view.starts_with("bool:")) {
         std::string_view flag = view.substr(5);
         if (flag == "true" || flag == "false")
             return Variant(flag == "true");
-        return invalid("Boolean (bool:true or bool:false)");
+        return invalid("um Boolean válido (bool:true ou bool:false)");
     }
     return Variant(text);
 }

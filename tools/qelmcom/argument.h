@@ -2,15 +2,14 @@
 
 #include <com/variant.h>
 
-#include <optional>
 #include <string>
 
 namespace qelm::tools {
 
 // A command-line argument as a Variant: text, unless written int:N (Integer),
-// long:N (Long), double:X, bool:true|false, null or missing. Empty when a
-// typed form does not hold a valid value of its type (error says why).
-std::optional<com::Variant> parseArgument(const std::string& text, std::string* error);
+// long:N (Long), double:X, bool:true|false, null or missing. Throws
+// cli::UsageError when a typed form does not hold a valid value of its type.
+com::Variant parseArgument(const std::string& text);
 
 // A value as one output line: text as it is, numbers in decimal, True/False,
 // Null, Empty as nothing, an array's elements separated by TAB (in storage

@@ -9,10 +9,11 @@
 
 #include "argument.h"
 
+#include <cli/program.h>
+#include <cli/usageerror.h>
 #include <com/automation.h>
 #include <com/comerror.h>
 #include <com/runtime.h>
-#include <version/standardoptions.h>
 
 #include <cstdio>
 #include <optional>
@@ -23,17 +24,22 @@ namespace {
 
 using qelm::com::Variant;
 
-constexpr const char* kUsage =
-    "usage: qelmcom PROGID METHOD [ARG...]\n"
-    "       qelmcom --help | --version\n"
-    "  ARG is text, or int:N, long:N, double:X, bool:true|false, null, missing\n"
-    "  Prints the result, then each argument after the call, one a line: text as it is,\n"
-    "  numbers in decimal, True/False, Null, Empty as an empty line, an object as Object,\n"
-    "  an array as its elements separated by TAB (several dimensions: the first index varies fastest).\n";
+constexpr const char* kHelp =
+    "Uso: qelmcom PROGID MÉTODO [ARG...]\n"
+    "Cria a classe PROGID pelo ambiente de componentes e chama o MÉTODO pelo nome.\n"
+    "  ARG é texto, ou int:N, long:N, double:X, bool:true|false, null, missing\n"
+    "Imprime o resultado e depois cada argumento como ficou após a chamada, um por linha: texto como\n"
+    "está, números em decimal, True/False, Null, Empty como linha vazia, um objeto como Object, uma\n"
+    "matriz como os seus elementos separados por TAB (em várias dimensões, o primeiro índice varia\n"
+    "mais depressa).\n"
+    "Saída: 0 a chamada voltou, 1 argumentos errados, 2 o objeto não pôde ser criado, 3 a chamada falhou.\n"
+    "\n"
+    "  qelmcom --help    mostra esta ajuda\n"
+    "  qelmcom --version mostra a versão\n";
 
-int fail(int exitCode, const std::string& text) {
-    std::fprintf(stderr, "qelmcom: %s\n", text.c_str());
-    return exitCode;
+const qelm::cli::Program& program() {
+    static const qelm::cli::Program instance("qelmcom", kHelp);
+    return instance;
 }
 
 void printLine(const std::string& text) {
@@ -46,7 +52,8 @@ int run(const std::string& progId, const std::string& name, std::vector<Variant>
     std::string error;
     qelm::com::HRESULT result = qelm::com::createInstance(progId, qelm::com::IID_IDispatch, object.putVoid(), &error);
     if (qelm::com::failed(result))
-        return fail(2, "cannot create " + progId + ": " + error + " [" + qelm::com::hresultHex(result) + "]");
+        return program().fail(2, "não foi possível criar " + progId + ": " + error + " [" +
+                                     qelm::com::hresultHex(result) + "]");
 
     Variant value;
     result = qelm::com::invokeByName(object.get(), name, qelm::com::DISPATCH_METHOD | qelm::com::DISPATCH_PROPERTYGET,
@@ -54,7 +61,7 @@ int run(const std::string& progId, const std::string& name, std::vector<Variant>
     if (qelm::com::failed(result)) {
         if (error.empty())
             error = qelm::com::comErrorText(result);
-        return fail(3, progId + "." + name + ": " + error + " [" + qelm::com::hresultHex(result) + "]");
+        return program().fail(3, progId + "." + name + ": " + error + " [" + qelm::com::hresultHex(result) + "]");
     }
     printLine(qelm::tools::formatValue(value));
     for (const Variant& argument : arguments)
@@ -66,19 +73,16 @@ int run(const std::string& progId, const std::string& name, std::vector<Variant>
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmcom", kUsage))
+    if (const std::optional<int> answered = program().answerStandardOption(argc, argv))
         return *answered;
-    if (argc < 3) {
-        std::fputs(kUsage, stderr);
-        return 1;
-    }
+    if (argc < 3)
+        return program().usageError(1, "faltam PROGID e MÉTODO");
     std::vector<Variant> arguments;
-    for (int i = 3; i < argc; ++i) {
-        std::string error;
-        std::optional<Variant> argument = qelm::tools::parseArgument(argv[i], &error);
-        if (!argument)
-            return fail(1, error);
-        arguments.push_back(std::move(*argument));
+    try {
+        for (int i = 3; i < argc; ++i)
+            arguments.push_back(qelm::tools::parseArgument(argv[i]));
+    } catch (const qelm::cli::UsageError& error) {
+        return program().fail(1, error.what());
     }
     return run(argv[1], argv[2], arguments);
 }

@@ -5,17 +5,16 @@
 // Exit codes: 0 done, 1 bad arguments, 3 the library did not load, 4 it is not
 // self-registering or lacks the entry point, 5 the entry point failed.
 
+#include <cli/errorlines.h>
+#include <cli/program.h>
 #include <com/comerror.h>
 #include <com/libraryfile.h>
 #include <com/server.h>
 #include <desktop/messagebox.h>
 #include <registry/registry.h>
 #include <text/lettercase.h>
-#include <version/standardoptions.h>
 
 #include <dlfcn.h>
-
-#include <cstdio>
 
 #include <filesystem>
 #include <optional>
@@ -88,11 +87,11 @@ public:
             qelm::desktop::messageBox(text, qelm::desktop::Buttons::Ok, Icon::Critical, kTitle);
             return;
         }
-        std::string line = "regsvr32: " + text;
+        std::string line = text;
         for (char& c : line)
             if (c == '\n')
                 c = ' ';
-        std::fprintf(stderr, "%s\n", line.c_str());
+        qelm::cli::writeLines(2, "regsvr32", line);
     }
 
 private:
@@ -150,7 +149,7 @@ int registerLibrary(const std::string& library, bool unregister, const Reporter&
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "regsvr32", kHelp))
+    if (const std::optional<int> answered = qelm::cli::Program("regsvr32", kHelp).answerStandardOption(argc, argv))
         return *answered;
     Options options = parseArguments(argc, argv);
     Reporter reporter(options.silent);

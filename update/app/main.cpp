@@ -5,8 +5,9 @@
 
 #include <update/updater.h>
 
+#include <cli/options.h>
+#include <cli/program.h>
 #include <shell/folders.h>
-#include <version/standardoptions.h>
 
 #include <chrono>
 #include <csignal>
@@ -84,42 +85,41 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
-int usage(const std::string& why) {
-    std::fprintf(stderr, "qelmupdate: %s\n%s", why.c_str(), kHelp);
-    return 2;
+// The command line into the updater's options; a cli::UsageError when it is not one qelmupdate takes.
+update::UpdateOptions readCommandLine(const std::vector<std::string>& args, bool& back) {
+    const cli::ParsedOptions given = cli::parseOptions(args, 0, {{"--voltar", false}, {"--app-dir"}, {"--espera"}});
+    if (given.operands().size() > 1)
+        throw cli::UsageError("argumento inesperado: " + given.operands()[1]);
+    back = given.has("--voltar");
+    update::UpdateOptions options;
+    options.appFolder = programFolder();
+    if (std::optional<std::string> folder = given.value("--app-dir"))
+        options.appFolder = std::filesystem::absolute(*folder).string();
+    if (std::optional<std::string> seconds = given.value("--espera"))
+        options.http.stallSeconds = cli::wholeNumber("--espera", *seconds, 1, 86400);
+    if (!given.operands().empty())
+        options.url = given.operands()[0];
+    if (back && !options.url.empty())
+        throw cli::UsageError("--voltar não leva endereço");
+    return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = version::answerStandardOption(argc, argv, "qelmupdate", kHelp))
+    const cli::Program program("qelmupdate", kHelp);
+    if (const std::optional<int> answered = program.answerStandardOption(argc, argv))
         return *answered;
     update::UpdateOptions options;
-    options.appFolder = programFolder();
     bool back = false;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--voltar") {
-            back = true;
-        } else if ((args[i] == "--app-dir" || args[i] == "--espera") && i + 1 < args.size()) {
-            if (args[i] == "--app-dir") {
-                options.appFolder = std::filesystem::absolute(args[++i]).string();
-            } else {
-                options.http.stallSeconds = std::atol(args[++i].c_str());
-                if (options.http.stallSeconds < 1)
-                    return usage("--espera quer um número de segundos");
-            }
-        } else if (!args[i].empty() && args[i][0] != '-' && options.url.empty()) {
-            options.url = args[i];
-        } else {
-            return usage("argumento inesperado: " + args[i]);
-        }
+    try {
+        options = readCommandLine(std::vector<std::string>(argv + 1, argv + argc), back);
+    } catch (const cli::UsageError& error) {
+        return program.usageError(2, error.what());
     }
-    if (back && !options.url.empty())
-        return usage("--voltar não leva endereço");
     options.root = shell::rootFolder();
     if (options.root.empty())
-        return usage("a pasta QELM_ROOT não pôde ser criada");
+        return program.fail(2, "a pasta QELM_ROOT não pôde ser criada");
 
     struct sigaction action {};
     action.sa_handler = onInterrupt;
@@ -138,11 +138,9 @@ int main(int argc, char** argv) {
     if (code == 0) {
         std::printf("%s\n", result.message.c_str());
     } else {
-        const char* kind = code == 1 ? "recusado" : "falhou";
-        std::fprintf(stderr, "qelmupdate: %s: %s\n", kind, result.message.c_str());
+        program.say(std::string(code == 1 ? "recusado: " : "falhou: ") + result.message);
         if (result.installed)
-            std::fprintf(stderr, "qelmupdate: a edição instalada continua a %s\n",
-                         update::describe(*result.installed).c_str());
+            program.say("a edição instalada continua a " + update::describe(*result.installed));
     }
     return code;
 }

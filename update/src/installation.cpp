@@ -7,8 +7,9 @@
 
 #include <preloader/menuentry.h>
 
+#include <cli/errorlines.h>
+
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -112,7 +113,7 @@ void moveMenuEntry(const Switch& change) {
             fs::remove(applications / preloader::menuEntryName(change.previousFolder), ignored);
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "qelmupdate: a entrada do menu não foi atualizada: %s\n", error.what());
+        cli::writeLines(2, "qelmupdate", std::string("a entrada do menu não foi atualizada: ") + error.what());
     }
 }
 

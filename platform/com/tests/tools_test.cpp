@@ -172,8 +172,8 @@ TEST_F(ComToolsTest, QelmcomFailuresExitNonZeroWithAMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {{}, 1, "usage"},
-        {{"qelmtest.calc"}, 1, "usage"},
+        {{}, 1, "Uso: qelmcom"},
+        {{"qelmtest.calc"}, 1, "Uso: qelmcom"},
         {{"qelmtest.calc", "Sum", "int:99999", "int:1"}, 1, "int:99999"},
         {{"qelmtest.calc", "Negate", "bool:yes"}, 1, "bool:yes"},
         {{"qelmtest.nothing", "Sum"}, 2, "qelmtest.nothing"},

@@ -3,21 +3,24 @@
 #include "fakebackend.h"
 #include "workerserver.h"
 
-#include <version/standardoptions.h>
+#include <cli/options.h>
+#include <cli/program.h>
 
 #ifdef QELM_OFFICE_HAVE_LOK
 #include "lokbackend.h"
 #endif
 
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,14 +39,22 @@ struct Options {
 
 #ifdef QELM_OFFICE_WORKER_FAULTS
 constexpr const char* kUsage =
-    "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
-    "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]] [--die-after N] [--hang-after N]\n"
-    "       qelmofficeworker --help | --version\n"
-    "A fault can also come from QELM_OFFICE_FAULT=die-after:N or hang-after:N.\n";
+    "Uso: qelmofficeworker --in FD --out FD [--profile URL] [--temp PASTA] [--install PASTA]\n"
+    "                      [--fake [--fail-load TEXTO] [--delay MS] [--log ARQUIVO]] [--die-after N] [--hang-after N]\n"
+    "Abre um escritório (o LibreOffice, ou o substituto com --fake) para o supervisor que fala com ele\n"
+    "pelos dois descritores FD. Uma falha também pode vir de QELM_OFFICE_FAULT=die-after:N ou hang-after:N.\n"
+    "\n"
+    "  qelmofficeworker --help    mostra esta ajuda\n"
+    "  qelmofficeworker --version mostra a versão\n";
 #else
-constexpr const char* kUsage = "usage: qelmofficeworker --in FD --out FD [--profile URL] [--temp DIR] [--install DIR]\n"
-                               "                        [--fake [--fail-load TEXT] [--delay MS] [--log FILE]]\n"
-                               "       qelmofficeworker --help | --version\n";
+constexpr const char* kUsage =
+    "Uso: qelmofficeworker --in FD --out FD [--profile URL] [--temp PASTA] [--install PASTA]\n"
+    "                      [--fake [--fail-load TEXTO] [--delay MS] [--log ARQUIVO]]\n"
+    "Abre um escritório (o LibreOffice, ou o substituto com --fake) para o supervisor que fala com ele\n"
+    "pelos dois descritores FD.\n"
+    "\n"
+    "  qelmofficeworker --help    mostra esta ajuda\n"
+    "  qelmofficeworker --version mostra a versão\n";
 #endif
 
 #ifndef QELM_OFFICE_HAVE_LOK
@@ -66,94 +77,87 @@ private:
 };
 #endif
 
-[[noreturn]] void usage(const std::string& problem) {
-    std::fprintf(stderr, "qelmofficeworker: %s\n%s", problem.c_str(), kUsage);
-    std::exit(2);
-}
-
-int number(const std::string& option, const char* text) {
-    int value = -1;
-    const char* end = text + std::char_traits<char>::length(text);
-    const auto [last, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || last != end || text == end || value < 0)
-        usage(option + " needs a number, not \"" + text + "\"");
-    return value;
-}
-
 #ifdef QELM_OFFICE_WORKER_FAULTS
 // Faults on purpose exist only in the tests' build of the worker.
 void readFault(Options& options, const std::string& text) {
     const std::optional<worker::FaultPlan> plan = worker::FaultPlan::parse(text);
     if (!plan)
-        usage("unknown fault \"" + text + "\"");
+        throw qelm::cli::UsageError("falha desconhecida: \"" + text + "\"");
     if (plan->dieAfter >= 0)
         options.faults.dieAfter = plan->dieAfter;
     if (plan->hangAfter >= 0)
         options.faults.hangAfter = plan->hangAfter;
 }
-
-// Whether the option was a fault switch, read into the options.
-bool readFaultOption(Options& options, const std::string& option, const char* value) {
-    if (option != "--die-after" && option != "--hang-after")
-        return false;
-    readFault(options, option.substr(2) + ":" + value);
-    return true;
-}
-
-void readFaultEnvironment(Options& options) {
-    if (const char* fault = std::getenv("QELM_OFFICE_FAULT"); fault && *fault)
-        readFault(options, fault);
-}
-#else
-bool readFaultOption(Options&, const std::string&, const char*) {
-    return false;
-}
-
-void readFaultEnvironment(Options&) {}
 #endif
 
-Options parse(int argc, char** argv) {
+int number(std::string_view option, const std::string& text) {
+    return static_cast<int>(qelm::cli::wholeNumber(option, text, 0, std::numeric_limits<int>::max()));
+}
+
+Options parse(const std::vector<std::string>& args) {
+#ifdef QELM_OFFICE_WORKER_FAULTS
+    const qelm::cli::ParsedOptions given = qelm::cli::parseOptions(args, 0,
+                                                                   {{"--in"},
+                                                                    {"--out"},
+                                                                    {"--profile"},
+                                                                    {"--temp"},
+                                                                    {"--install"},
+                                                                    {"--fake", false},
+                                                                    {"--fail-load"},
+                                                                    {"--delay"},
+                                                                    {"--log"},
+                                                                    {"--die-after"},
+                                                                    {"--hang-after"}});
+#else
+    const qelm::cli::ParsedOptions given = qelm::cli::parseOptions(args, 0,
+                                                                   {{"--in"},
+                                                                    {"--out"},
+                                                                    {"--profile"},
+                                                                    {"--temp"},
+                                                                    {"--install"},
+                                                                    {"--fake", false},
+                                                                    {"--fail-load"},
+                                                                    {"--delay"},
+                                                                    {"--log"}});
+#endif
+    if (!given.operands().empty())
+        throw qelm::cli::UsageError("argumento inesperado: " + given.operands().front());
     Options options;
-    readFaultEnvironment(options);
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--fake") {
-            options.fake = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            usage("unknown option or missing value: " + option);
-        const char* value = argv[++i];
-        if (option == "--in")
-            options.in = number(option, value);
-        else if (option == "--out")
-            options.out = number(option, value);
-        else if (option == "--profile")
-            options.profile = value;
-        else if (option == "--temp")
-            options.temp = value;
-        else if (option == "--install")
-            options.install = value;
-        else if (option == "--fail-load")
-            options.fakeOptions.failLoad = value;
-        else if (option == "--delay")
-            options.fakeOptions.delayMilliseconds = number(option, value);
-        else if (option == "--log")
-            options.fakeOptions.log = value;
-        else if (!readFaultOption(options, option, value))
-            usage("unknown option " + option);
-    }
-    if (options.in < 0 || options.out < 0)
-        usage("--in and --out are required");
+#ifdef QELM_OFFICE_WORKER_FAULTS
+    if (const char* fault = std::getenv("QELM_OFFICE_FAULT"); fault && *fault)
+        readFault(options, fault);
+#endif
+    options.in = number("--in", given.required("--in", "FD"));
+    options.out = number("--out", given.required("--out", "FD"));
+    options.profile = given.value("--profile").value_or("");
+    options.temp = given.value("--temp").value_or("");
+    options.install = given.value("--install").value_or(options.install);
+    options.fake = given.has("--fake");
+    options.fakeOptions.failLoad = given.value("--fail-load").value_or(options.fakeOptions.failLoad);
+    if (std::optional<std::string> delay = given.value("--delay"))
+        options.fakeOptions.delayMilliseconds = number("--delay", *delay);
+    options.fakeOptions.log = given.value("--log").value_or(options.fakeOptions.log);
+#ifdef QELM_OFFICE_WORKER_FAULTS
+    if (std::optional<std::string> count = given.value("--die-after"))
+        readFault(options, "die-after:" + *count);
+    if (std::optional<std::string> count = given.value("--hang-after"))
+        readFault(options, "hang-after:" + *count);
+#endif
     return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = qelm::version::answerStandardOption(argc, argv, "qelmofficeworker", kUsage))
+    const qelm::cli::Program program("qelmofficeworker", kUsage);
+    if (const std::optional<int> answered = program.answerStandardOption(argc, argv))
         return *answered;
-    const Options options = parse(argc, argv);
+    Options options;
+    try {
+        options = parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const qelm::cli::UsageError& error) {
+        return program.usageError(2, error.what());
+    }
     // A worker must not outlive its supervisor, even when hung.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::signal(SIGPIPE, SIG_IGN);
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
 
     protocol::Channel channel(options.in, options.out);
     if (const std::string error = backend->start(); !error.empty()) {
-        std::fprintf(stderr, "qelmofficeworker: %s\n", error.c_str());
+        program.say(error);
         channel.send({"error", error});
         ::_exit(1);
     }

@@ -2,8 +2,9 @@
 
 #include <server/accesslog.h>
 
+#include <cli/usageerror.h>
+
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,8 @@ struct ServerOptions {
     std::string hostPort(std::uint16_t actualPort) const;
 };
 
-class UsageError final : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-inline constexpr const char* kUsage =
-    "usage: qelmserve [--listen ADDR:PORT] [--threads N] [--per-ip N] [--log FILE] [--log-format F] [--cors ORIGIN] "
-    "CD_DIR\n"
-    "  --listen ADDR:PORT  address to serve on (default 127.0.0.1:8080; 0.0.0.0:8080 opens it to\n"
-    "                      the network; [::1]:8080 for IPv6; port 0 picks a free port)\n"
-    "  --threads N         threads answering requests, and as many generating pages (default: one\n"
-    "                      per processor, at least 2)\n"
-    "  --per-ip N          connections at once from one client address (default 8)\n"
-    "  --log FILE          access log, one line per request ('-' for standard error; default off)\n"
-    "  --log-format F      combinado (the combined log format, default), comum (the common one) or json\n"
-    "  --cors ORIGIN       lets pages of ORIGIN (https://intranet.example) read /api/v1/ (default: no origin)\n";
+// A command line qelmserve cannot take; the text says why.
+using UsageError = cli::UsageError;
 
 // The options of the words after the program's name; throws UsageError.
 ServerOptions parseOptions(const std::vector<std::string>& args);

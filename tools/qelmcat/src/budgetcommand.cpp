@@ -4,6 +4,8 @@
 #include <qelmcat/csvdialect.h>
 #include <qelmcat/error.h>
 
+#include <cli/options.h>
+
 #include <budget/budgetfile.h>
 #include <budget/error.h>
 #include <budget/export.h>
@@ -33,33 +35,20 @@ struct BudgetOptions {
 };
 
 BudgetOptions readOptions(const std::vector<std::string>& args) {
-    if (args.size() < 2 || args[1].starts_with("--"))
-        throw BudgetError("orcamento precisa do arquivo do orçamento: qelmcat orcamento ARQ.orcamento --catalogo "
-                          "ARQUIVO [--itens ITENS.csv] [--bdi PCT] [--xlsx SAIDA.xlsx] [--atualizar]");
+    const cli::ParsedOptions given =
+        cli::parseOptions(args, 1, {{"--catalogo"}, {"--itens"}, {"--bdi"}, {"--xlsx"}, {"--atualizar", false}});
+    if (given.operands().size() != 1)
+        throw cli::UsageError("orcamento precisa do arquivo do orçamento: qelmcat orcamento ARQ.orcamento --catalogo "
+                              "ARQUIVO [--itens ITENS.csv] [--bdi PCT] [--xlsx SAIDA.xlsx] [--atualizar]");
     BudgetOptions options;
-    options.budget = args[1];
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--atualizar") {
-            options.update = true;
-            continue;
-        }
-        if (option != "--catalogo" && option != "--itens" && option != "--bdi" && option != "--xlsx")
-            throw BudgetError("opção desconhecida: " + option);
-        if (i + 1 >= args.size())
-            throw BudgetError(option + " precisa de um valor");
-        const std::string& value = args[++i];
-        if (option == "--catalogo")
-            options.catalogue = value;
-        else if (option == "--itens")
-            options.items = value;
-        else if (option == "--bdi")
-            options.rate = value;
-        else
-            options.xlsx = value;
-    }
-    if (options.catalogue.empty())
-        throw BudgetError("orcamento precisa do catálogo: --catalogo ARQUIVO");
+    options.budget = given.operands()[0];
+    options.catalogue = given.required("--catalogo", "ARQUIVO");
+    if (std::optional<std::string> items = given.value("--itens"))
+        options.items = *items;
+    options.rate = given.value("--bdi");
+    if (std::optional<std::string> xlsx = given.value("--xlsx"))
+        options.xlsx = *xlsx;
+    options.update = given.has("--atualizar");
     return options;
 }
 

@@ -35,7 +35,7 @@ std::string_view knownTable(std::string_view table) {
     std::string list;
     for (std::string_view name : kTableNames)
         list += (list.empty() ? "" : ", ") + std::string(name);
-    throw CatalogueError("unknown table " + std::string(table) + " (the tables are " + list + ")");
+    throw CatalogueError("tabela desconhecida: " + std::string(table) + " (as tabelas são " + list + ")");
 }
 
 std::string quotedName(std::string_view name) {
@@ -49,27 +49,27 @@ std::string quotedName(std::string_view name) {
 std::string fileKind(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? "does not exist" : std::string("cannot be read: ") + std::strerror(errno);
+        return errno == ENOENT ? "não existe" : std::string("não pode ser lido: ") + std::strerror(errno);
     if (S_ISDIR(status.st_mode))
-        return "is a folder, not a file";
+        return "é uma pasta, não um arquivo";
     if (S_ISFIFO(status.st_mode))
-        return "is a pipe (FIFO), not a file";
+        return "é um pipe (FIFO), não um arquivo";
     if (S_ISSOCK(status.st_mode))
-        return "is a socket, not a file";
+        return "é um socket, não um arquivo";
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-        return "is a device, not a file";
-    return "is not a regular file";
+        return "é um dispositivo, não um arquivo";
+    return "não é um arquivo comum";
 }
 
 std::string readFile(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        throw CatalogueError("CSV file " + path.string() + " " + fileKind(path));
+        throw CatalogueError("o arquivo CSV " + path.string() + " " + fileKind(path));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof())
-        throw CatalogueError("cannot read CSV file " + path.string());
+        throw CatalogueError("não foi possível ler o arquivo CSV " + path.string());
     return text.str();
 }
 
@@ -87,10 +87,10 @@ std::vector<Column> headerColumns(const CsvRecord& header, const std::vector<Col
             if (text::equalsIgnoringAsciiCase(column.name, name))
                 found = &column;
         if (!found)
-            throw CatalogueError("line 1: unknown column \"" + name + "\" in table " + std::string(table));
+            throw CatalogueError("linha 1: coluna desconhecida \"" + name + "\" na tabela " + std::string(table));
         for (const Column& taken : result)
             if (taken.name == found->name)
-                throw CatalogueError("line 1: column \"" + name + "\" is named twice");
+                throw CatalogueError("linha 1: a coluna \"" + name + "\" aparece duas vezes");
         result.push_back(*found);
     }
     return result;
@@ -118,8 +118,8 @@ std::vector<std::optional<NumberColumn>> numberColumns(const std::vector<Column>
                              std::size_t line, const char* wanted) {
     std::string why = numbers.ambiguity(cell);
     if (why.empty())
-        why = std::string("needs ") + wanted + ", not " + shown(cell);
-    throw CatalogueError("line " + std::to_string(line) + ": column " + column.name + " " + why);
+        why = std::string("precisa de ") + wanted + ", não " + shown(cell);
+    throw CatalogueError("linha " + std::to_string(line) + ": a coluna " + column.name + " " + why);
 }
 
 // A cell that begins with an apostrophe is text without it, in any column: what export
@@ -146,13 +146,13 @@ void bindCell(Statement& insert, int index, const Column& column, const std::opt
             insert.bind(index, *value);
             return;
         }
-        refuseCell(column, *numbers, cell, line, "a whole number");
+        refuseCell(column, *numbers, cell, line, "um número inteiro");
     }
     if (auto value = numbers->real(cell)) {
         insert.bind(index, *value);
         return;
     }
-    refuseCell(column, *numbers, cell, line, "a number (such as 45.20, 45,20 or 1.234,50)");
+    refuseCell(column, *numbers, cell, line, "um número (como 45.20, 45,20 ou 1.234,50)");
 }
 
 std::string insertStatement(std::string_view table, const std::vector<Column>& columns) {
@@ -179,7 +179,7 @@ std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector
                 bindCell(insert, static_cast<int>(c + 1), columns[c], numbers[c], record.cells[c], record.line);
             } catch (const ValueError& error) {
                 insert.reset();
-                throw CatalogueError("line " + std::to_string(record.line) + ": column " + columns[c].name + " " +
+                throw CatalogueError("linha " + std::to_string(record.line) + ": a coluna " + columns[c].name + " " +
                                      error.what());
             }
         }
@@ -188,7 +188,7 @@ std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector
         } catch (const CatalogueError&) {
             std::string reason = db.lastError();
             insert.reset();
-            throw CatalogueError("line " + std::to_string(record.line) + ": " + reason);
+            throw CatalogueError("linha " + std::to_string(record.line) + ": " + reason);
         }
     }
     transaction.commit();
@@ -238,8 +238,8 @@ void createCatalogue(const std::filesystem::path& file) {
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
-            throw CatalogueError(file.string() + " already exists; create makes a new catalogue only");
-        throw CatalogueError("cannot create " + file.string() + ": " + std::strerror(errno));
+            throw CatalogueError(file.string() + " já existe; create só cria um catálogo novo");
+        throw CatalogueError("não foi possível criar " + file.string() + ": " + std::strerror(errno));
     }
     ::close(fd);
     try {
@@ -261,7 +261,7 @@ std::size_t importCsv(const std::filesystem::path& file, std::string_view table,
     try {
         copy = std::make_unique<WorkingCopy>(file);
     } catch (const CatalogueError& error) {
-        throw CatalogueError(std::string(error.what()) + "; nothing was imported");
+        throw CatalogueError(std::string(error.what()) + "; nada foi importado");
     }
     try {
         SqliteFile& db = copy->file();
@@ -273,7 +273,7 @@ std::size_t importCsv(const std::filesystem::path& file, std::string_view table,
         copy->replaceCatalogue();
         return rows;
     } catch (const CatalogueError& error) {
-        throw CatalogueError(csv.string() + ": " + error.what() + "; nothing was imported");
+        throw CatalogueError(csv.string() + ": " + error.what() + "; nada foi importado");
     }
 }
 
@@ -335,7 +335,7 @@ void exportCsv(const std::filesystem::path& file, std::string_view table, std::o
         out << line << lineEnd;
     }
     if (!out)
-        throw CatalogueError("cannot write the CSV output");
+        throw CatalogueError("não foi possível escrever o CSV na saída");
 }
 
 std::string csvNumber(double value, CsvForm form) {

@@ -28,7 +28,7 @@ private:
         for (;;) {
             rec.cells.push_back(cell(rec.line));
             if (!isValidUtf8(rec.cells.back()))
-                fail(rec.line, "cell " + std::to_string(rec.cells.size()) + " is not valid UTF-8 text");
+                fail(rec.line, "a célula " + std::to_string(rec.cells.size()) + " não é texto UTF-8 válido");
             if (m_pos >= m_text.size())
                 return rec;
             char c = m_text[m_pos++];
@@ -53,7 +53,7 @@ private:
         while (m_pos < m_text.size() && m_text[m_pos] != m_separator && m_text[m_pos] != '\r' &&
                m_text[m_pos] != '\n') {
             if (m_text[m_pos] == '"')
-                fail(m_line, "a quote inside a cell that does not start with a quote");
+                fail(m_line, "aspas dentro de uma célula que não começa com aspas");
             ++m_pos;
         }
         return std::string(m_text.substr(start, m_pos - start));
@@ -64,7 +64,7 @@ private:
         ++m_pos;
         for (;;) {
             if (m_pos >= m_text.size())
-                fail(recordLine, "a quoted cell is not closed");
+                fail(recordLine, "uma célula entre aspas não foi fechada");
             char c = m_text[m_pos++];
             if (c == '"') {
                 if (m_pos < m_text.size() && m_text[m_pos] == '"') {
@@ -74,7 +74,7 @@ private:
                 }
                 if (m_pos < m_text.size() && m_text[m_pos] != m_separator && m_text[m_pos] != '\r' &&
                     m_text[m_pos] != '\n')
-                    fail(m_line, "text after the closing quote of a cell");
+                    fail(m_line, "texto depois das aspas que fecham uma célula");
                 return value;
             }
             if (c == '\n' || (c == '\r' && (m_pos >= m_text.size() || m_text[m_pos] != '\n')))
@@ -84,7 +84,7 @@ private:
     }
 
     [[noreturn]] static void fail(std::size_t line, const std::string& what) {
-        throw CatalogueError("line " + std::to_string(line) + ": " + what);
+        throw CatalogueError("linha " + std::to_string(line) + ": " + what);
     }
 
     std::string_view m_text;
@@ -102,14 +102,14 @@ std::vector<CsvRecord> parseCsv(std::string_view text, char separator) {
 std::vector<CsvRecord> parseCsvWithHeader(std::string_view text, char separator) {
     std::vector<CsvRecord> records = parseCsv(text, separator);
     if (records.empty())
-        throw CatalogueError("line 1: no header line (the CSV file is empty)");
+        throw CatalogueError("linha 1: falta a linha de cabeçalho (o arquivo CSV está vazio)");
     return records;
 }
 
 void expectHeaderWidth(const CsvRecord& record, std::size_t headerCells) {
     if (record.cells.size() != headerCells)
-        throw CatalogueError("line " + std::to_string(record.line) + ": " + std::to_string(record.cells.size()) +
-                             " cells where the header has " + std::to_string(headerCells));
+        throw CatalogueError("linha " + std::to_string(record.line) + ": " + std::to_string(record.cells.size()) +
+                             " células, e o cabeçalho tem " + std::to_string(headerCells));
 }
 
 std::string csvCell(std::string_view value) {

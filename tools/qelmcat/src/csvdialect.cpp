@@ -58,9 +58,9 @@ std::string csvTextAsUtf8(std::string_view bytes) {
         const std::string_view text = bytes.substr(kByteOrderMark.size());
         const std::size_t bad = firstBadUtf8Byte(text);
         if (bad < text.size())
-            throw CatalogueError("line " + std::to_string(lineAt(text, bad)) +
-                                 ": the file begins with a UTF-8 byte order mark, but byte " +
-                                 hexByte(static_cast<unsigned char>(text[bad])) + " is not UTF-8");
+            throw CatalogueError("linha " + std::to_string(lineAt(text, bad)) +
+                                 ": o arquivo começa com a marca de ordem de bytes do UTF-8, mas o byte " +
+                                 hexByte(static_cast<unsigned char>(text[bad])) + " não é UTF-8");
         return std::string(text);
     }
     const std::size_t bad = firstBadUtf8Byte(bytes);
@@ -69,16 +69,15 @@ std::string csvTextAsUtf8(std::string_view bytes) {
     // UTF-8 accents beside a byte that is not UTF-8: read as Windows-1252, every accent of the
     // file would turn into two wrong letters.
     if (holdsUtf8BeyondAscii(bytes))
-        throw CatalogueError("line " + std::to_string(lineAt(bytes, bad)) + ": byte " +
+        throw CatalogueError("linha " + std::to_string(lineAt(bytes, bad)) + ": o byte " +
                              hexByte(static_cast<unsigned char>(bytes[bad])) +
-                             " is not UTF-8, but the file holds UTF-8 text elsewhere: save it in one encoding");
+                             " não é UTF-8, mas o arquivo tem texto UTF-8 em outro lugar: grave-o numa só codificação");
     const auto undefined = std::find_if(bytes.begin(), bytes.end(),
                                         [](char c) { return undefinedInWindows1252(static_cast<unsigned char>(c)); });
     if (undefined != bytes.end()) {
         const std::size_t at = static_cast<std::size_t>(undefined - bytes.begin());
-        throw CatalogueError("line " + std::to_string(lineAt(bytes, at)) + ": byte " +
-                             hexByte(static_cast<unsigned char>(*undefined)) +
-                             " is neither UTF-8 nor Windows-1252 text");
+        throw CatalogueError("linha " + std::to_string(lineAt(bytes, at)) + ": o byte " +
+                             hexByte(static_cast<unsigned char>(*undefined)) + " não é texto UTF-8 nem Windows-1252");
     }
     return text::fromWindows1252(bytes);
 }
@@ -88,7 +87,7 @@ char headerSeparator(std::string_view text) {
     const bool commas = header.find(',') != std::string_view::npos;
     const bool semicolons = header.find(';') != std::string_view::npos;
     if (commas && semicolons)
-        throw CatalogueError("line 1: the header line holds both ',' and ';': cells are separated by one of them");
+        throw CatalogueError("linha 1: a linha de cabeçalho tem ',' e ';': as células são separadas por um dos dois");
     return semicolons ? ';' : ',';
 }
 

@@ -174,8 +174,8 @@ std::string NumberColumn::ambiguity(std::string_view cell) const {
     if (formOf(cell) != Form::Ambiguous || !(m_commaEvidence && m_pointEvidence))
         return {};
     const std::string s(cell);
-    return "writes numbers both with decimal commas and with decimal points, so \"" + s + "\" could be " +
-           normalised(cell, Form::Ambiguous, true) + " or " + s;
+    return "escreve números com vírgula decimal e com ponto decimal, então \"" + s + "\" pode ser " +
+           normalised(cell, Form::Ambiguous, true) + " ou " + s;
 }
 
 } // namespace qelm::qelmcat

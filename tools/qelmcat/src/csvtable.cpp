@@ -15,12 +15,12 @@ CsvTable::CsvTable(std::string_view text, std::vector<std::string_view> columns)
         auto found = std::find_if(header.begin(), header.end(),
                                   [&](const std::string& name) { return text::equalsIgnoringAsciiCase(name, column); });
         if (found == header.end())
-            throw CatalogueError("line 1: no column \"" + std::string(column) + "\"");
+            throw CatalogueError("linha 1: falta a coluna \"" + std::string(column) + "\"");
         m_cellIndex.push_back(static_cast<std::size_t>(found - header.begin()));
     }
     if (header.size() != m_columns.size())
-        throw CatalogueError("line 1: " + std::to_string(header.size()) + " columns where " +
-                             std::to_string(m_columns.size()) + " are wanted (a column unknown or named twice)");
+        throw CatalogueError("linha 1: " + std::to_string(header.size()) + " colunas onde se esperam " +
+                             std::to_string(m_columns.size()) + " (uma coluna desconhecida ou repetida)");
     for (std::size_t r = 1; r < records.size(); ++r) {
         expectHeaderWidth(records[r], header.size());
         m_rows.push_back(std::move(records[r]));
@@ -31,7 +31,7 @@ const std::string& CsvTable::cell(const CsvRecord& row, std::string_view column)
     for (std::size_t c = 0; c < m_columns.size(); ++c)
         if (m_columns[c] == column)
             return row.cells[m_cellIndex[c]];
-    throw CatalogueError("no column \"" + std::string(column) + "\" was asked for");
+    throw CatalogueError("a coluna \"" + std::string(column) + "\" não foi pedida");
 }
 
 } // namespace qelm::qelmcat

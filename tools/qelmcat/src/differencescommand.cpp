@@ -5,6 +5,8 @@
 #include <qelmcat/error.h>
 #include <qelmcat/workingcopy.h>
 
+#include <cli/options.h>
+
 #include <edition/comparison.h>
 #include <edition/jsonreport.h>
 #include <edition/storedchanges.h>
@@ -26,31 +28,21 @@ struct DifferencesOptions {
 };
 
 DifferencesOptions differencesOptions(const std::vector<std::string>& args) {
+    const cli::ParsedOptions given =
+        cli::parseOptions(args, 1, {{"--planilha"}, {"--json", false}, {"--gravar", false}});
+    if (given.operands().size() != 2)
+        throw cli::UsageError(
+            "diferencas compara dois catálogos: qelmcat diferencas ANTIGO NOVO [--planilha ARQ.csv | --json] "
+            "[--gravar]");
     DifferencesOptions options;
-    std::vector<std::string> paths;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--gravar") {
-            options.gravar = true;
-        } else if (arg == "--planilha") {
-            if (++i == args.size())
-                throw CatalogueError("falta o arquivo de --planilha (ARQ.csv)");
-            options.planilha = args[i];
-        } else if (arg.starts_with("--")) {
-            throw CatalogueError("opção desconhecida: " + arg);
-        } else {
-            paths.push_back(arg);
-        }
-    }
-    if (paths.size() != 2)
-        throw CatalogueError("diferencas compara dois catálogos: diferencas ANTIGO NOVO [--planilha ARQ.csv | --json] "
-                             "[--gravar]");
+    options.antigo = given.operands()[0];
+    options.novo = given.operands()[1];
+    options.json = given.has("--json");
+    options.gravar = given.has("--gravar");
+    if (std::optional<std::string> planilha = given.value("--planilha"))
+        options.planilha = *planilha;
     if (options.json && options.planilha)
-        throw CatalogueError("escolha --planilha ou --json, não os dois");
-    options.antigo = paths[0];
-    options.novo = paths[1];
+        throw cli::UsageError("escolha --planilha ou --json, não os dois");
     return options;
 }
 

@@ -12,7 +12,7 @@ std::filesystem::path DocumentFiles::prepared(const std::string& relative) const
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)
-        throw CatalogueError("cannot create folder " + file.parent_path().string() + ": " + error.message());
+        throw CatalogueError("não foi possível criar a pasta " + file.parent_path().string() + ": " + error.message());
     return file;
 }
 
@@ -24,7 +24,7 @@ void DocumentFiles::write(const std::string& relative, std::string_view title, s
     out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
     out.close();
     if (!out)
-        throw CatalogueError("cannot write " + file.string());
+        throw CatalogueError("não foi possível escrever " + file.string());
 }
 
 void DocumentFiles::link(const std::string& relative, const std::string& existing) {
@@ -34,7 +34,7 @@ void DocumentFiles::link(const std::string& relative, const std::string& existin
     if (error)
         std::filesystem::copy_file(m_arvore / existing, file, std::filesystem::copy_options::overwrite_existing, error);
     if (error)
-        throw CatalogueError("cannot write " + file.string() + ": " + error.message());
+        throw CatalogueError("não foi possível escrever " + file.string() + ": " + error.message());
 }
 
 } // namespace qelm::qelmcat

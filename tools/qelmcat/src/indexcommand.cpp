@@ -2,10 +2,11 @@
 
 #include <qelmcat/error.h>
 
+#include <cli/options.h>
 #include <fulltext/indexer.h>
 
-#include <charconv>
 #include <chrono>
+#include <optional>
 
 namespace qelm::qelmcat {
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
-// "1200/35000 documents", at most every kProgressInterval, so that a long run shows it
+// "1200/35000 documentos", at most every kProgressInterval, so that a long run shows it
 // is moving while a short one stays quiet.
 class ProgressReport final {
 public:
@@ -24,7 +25,7 @@ public:
         if (now - m_last < kProgressInterval || done == all)
             return;
         m_last = now;
-        m_errors << "qelmcat: indexing " << done << '/' << all << " documents\n" << std::flush;
+        m_errors << "indexando " << done << '/' << all << " documentos\n" << std::flush;
     }
 
 private:
@@ -38,47 +39,34 @@ void indexWith(const std::filesystem::path& cdDir, std::ostream& out, std::ostre
     const std::filesystem::path arvore = cdDir / "arvore";
     std::error_code error;
     if (!std::filesystem::is_regular_file(catalogue, error))
-        throw CatalogueError("no catalogue " + catalogue.string());
+        throw CatalogueError("não há catálogo " + catalogue.string());
     if (!std::filesystem::is_directory(arvore, error))
-        errors << "qelmcat: warning: no folder " << arvore.string() << ": every document is skipped\n";
-    options.warning = [&errors](std::string_view message) { errors << "qelmcat: warning: " << message << '\n'; };
+        errors << "aviso: não há a pasta " << arvore.string() << ": todos os documentos ficam de fora\n";
+    options.warning = [&errors](std::string_view message) { errors << "aviso: " << message << '\n'; };
     options.progress = ProgressReport(errors);
     fulltext::IndexCounts counts;
     try {
         counts = fulltext::buildIndex(catalogue, arvore, options);
     } catch (const sqlite::Error& failure) {
-        throw CatalogueError("cannot write the index: " + std::string(failure.what()) + " (the earlier index is kept)");
+        throw CatalogueError("não foi possível gravar o índice: " + std::string(failure.what()) +
+                             " (o índice anterior fica)");
     }
-    out << "index written to " << catalogue.string() << ": " << counts.indexed << " of " << counts.documents
-        << (counts.documents == 1 ? " document, " : " documents, ") << counts.pages
-        << (counts.pages == 1 ? " page" : " pages") << ", " << counts.skipped << " skipped\n";
-}
-
-// A whole number from 1 to most, for an option of the command line.
-std::size_t optionValue(const std::string& option, const std::string& text, std::size_t most) {
-    std::size_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
-        throw CatalogueError(option + " wants a whole number from 1 to " + std::to_string(most) + ", not \"" + text +
-                             "\"");
-    return value;
+    out << "índice gravado em " << catalogue.string() << ": " << counts.indexed << " de " << counts.documents
+        << (counts.documents == 1 ? " documento, " : " documentos, ") << counts.pages
+        << (counts.pages == 1 ? " página" : " páginas") << ", " << counts.skipped << " de fora\n";
 }
 
 } // namespace
 
 void indexCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& errors) {
-    if (args.size() < 2 || args.size() % 2 != 0)
-        throw CatalogueError("index takes CD_DIR and optionally --max-mb N and --max-seconds N");
+    const cli::ParsedOptions given = cli::parseOptions(args, 1, {{"--max-mb"}, {"--max-seconds"}});
+    cli::expectOperands(given, 1, "qelmcat index PASTA_DO_CD [--max-mb N] [--max-seconds N]");
     fulltext::IndexOptions options;
-    for (std::size_t i = 2; i < args.size(); i += 2) {
-        if (args[i] == "--max-mb")
-            options.maxDocumentBytes = optionValue(args[i], args[i + 1], 1 << 20) << 20;
-        else if (args[i] == "--max-seconds")
-            options.maxDocumentTime = std::chrono::seconds(optionValue(args[i], args[i + 1], 86400));
-        else
-            throw CatalogueError("unknown option " + args[i]);
-    }
-    indexWith(args[1], out, errors, std::move(options));
+    if (std::optional<std::string> megabytes = given.value("--max-mb"))
+        options.maxDocumentBytes = static_cast<std::size_t>(cli::wholeNumber("--max-mb", *megabytes, 1, 1 << 20)) << 20;
+    if (std::optional<std::string> seconds = given.value("--max-seconds"))
+        options.maxDocumentTime = std::chrono::seconds(cli::wholeNumber("--max-seconds", *seconds, 1, 86400));
+    indexWith(given.operands()[0], out, errors, std::move(options));
 }
 
 void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors) {

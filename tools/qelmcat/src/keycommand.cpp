@@ -1,18 +1,21 @@
 #include "publishcommands.h"
 
+#include <cli/options.h>
 #include <update/keys.h>
 
 #include <iostream>
-#include <stdexcept>
 
 namespace qelm::qelmcat {
 
 void keyCommand(const std::vector<std::string>& args) {
-    if (args.size() != 3 || args[1] != "gerar")
-        throw std::runtime_error("uso: qelmcat chave gerar PASTA");
-    update::generateKeyPair(args[2]);
-    std::cout << "chave pública: " << args[2] << "/" << update::kPublicKeyFile << " (vai no CD)\n"
-              << "chave privada: " << args[2] << "/" << update::kSecretKeyFile
+    const cli::ParsedOptions given = cli::parseOptions(args, 1, {});
+    cli::expectOperands(given, 2, "qelmcat chave gerar PASTA");
+    if (given.operands()[0] != "gerar")
+        throw cli::UsageError("uso: qelmcat chave gerar PASTA");
+    const std::string& folder = given.operands()[1];
+    update::generateKeyPair(folder);
+    std::cout << "chave pública: " << folder << "/" << update::kPublicKeyFile << " (vai no CD)\n"
+              << "chave privada: " << folder << "/" << update::kSecretKeyFile
               << " (só do editor: guarde-a fora do CD e do servidor)\n";
 }
 

@@ -242,7 +242,7 @@ private:
     void checkDocumentTexts() const {
         for (const auto& [code, paragraphs] : m_content.bodies.documentTexts)
             if (!m_documentsWithBodies.count(code))
-                throw CatalogueError("sample file textos.csv: no document of code \"" + code + "\"");
+                throw CatalogueError("arquivo do exemplo textos.csv: nenhum documento de código \"" + code + "\"");
     }
 
     void addPriceRows(const SubgroupData& sub, const std::string& prefix, bool withEmptyPrice) {
@@ -330,7 +330,7 @@ private:
 
 std::string generalGroupCode(std::size_t index) {
     if (index >= groupCodes().size())
-        throw CatalogueError("no group code left for general group " + std::to_string(index + 1));
+        throw CatalogueError("não sobra código de grupo para o grupo geral " + std::to_string(index + 1));
     return groupCodes()[index];
 }
 
@@ -340,11 +340,11 @@ int maxSampleScale() {
 
 SampleCounts buildSample(const std::filesystem::path& dir, int scale, int edition) {
     if (scale < 1 || scale > maxSampleScale())
-        throw CatalogueError("the scale must be a whole number from 1 to " + std::to_string(maxSampleScale()));
+        throw CatalogueError("a escala deve ser um número inteiro de 1 a " + std::to_string(maxSampleScale()));
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (!std::filesystem::is_directory(dir, error))
-        throw CatalogueError("cannot create folder " + dir.string());
+        throw CatalogueError("não foi possível criar a pasta " + dir.string());
     // Built beside the earlier sample, which stays whole until the new one is complete.
     StagingFolder staging(dir);
     createCatalogue(staging.path() / kCatalogueName);

@@ -22,12 +22,12 @@ std::string subgroupCode(std::string_view group, std::size_t index) {
 }
 
 [[noreturn]] void failAt(const CsvRecord& row, const std::string& what) {
-    throw CatalogueError("line " + std::to_string(row.line) + ": " + what);
+    throw CatalogueError("linha " + std::to_string(row.line) + ": " + what);
 }
 
 void expectCode(const CsvRecord& row, const std::string& code, const std::string& expected) {
     if (code != expected)
-        failAt(row, "code \"" + code + "\" where its place gives \"" + expected + "\"");
+        failAt(row, "o código \"" + code + "\" onde o seu lugar dá \"" + expected + "\"");
 }
 
 // Where each code of a level lies: the index of its parent and its own index below that parent.
@@ -36,7 +36,7 @@ using CodeIndex = std::map<std::string, std::pair<std::size_t, std::size_t>, std
 std::pair<std::size_t, std::size_t> lookUp(const CodeIndex& index, const CsvRecord& row, std::string_view code) {
     auto found = index.find(code);
     if (found == index.end())
-        failAt(row, "no row of code \"" + std::string(code) + "\" to belong to");
+        failAt(row, "nenhuma linha de código \"" + std::string(code) + "\" a que pertencer");
     return found->second;
 }
 
@@ -46,7 +46,7 @@ std::size_t parentOf(const std::map<std::string, std::size_t, std::less<>>& pare
     auto found =
         code.size() > prefixLength ? parents.find(std::string_view(code).substr(0, prefixLength)) : parents.end();
     if (found == parents.end())
-        failAt(row, "code \"" + code + "\" does not start with the code of a row it belongs to");
+        failAt(row, "o código \"" + code + "\" não começa com o código de uma linha a que pertença");
     return found->second;
 }
 
@@ -56,13 +56,13 @@ double number(const CsvRecord& row, const std::string& cell, double empty) {
     double value = 0;
     auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (ec != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value))
-        failAt(row, "\"" + cell + "\" is not a number (digits, decimal point)");
+        failAt(row, "\"" + cell + "\" não é um número (algarismos, ponto decimal)");
     return value;
 }
 
 bool flag(const CsvRecord& row, const std::string& cell) {
     if (cell != "0" && cell != "1")
-        failAt(row, "materiais is 0 or 1, not \"" + cell + "\"");
+        failAt(row, "materiais é 0 ou 1, não \"" + cell + "\"");
     return cell == "1";
 }
 
@@ -73,7 +73,7 @@ PriceRows priceRows(const CsvRecord& row, const std::string& cell) {
         return PriceRows::HeadingOnly;
     if (cell == "nenhuma")
         return PriceRows::None;
-    failAt(row, "precos is lista, titulo or nenhuma, not \"" + cell + "\"");
+    failAt(row, "precos é lista, titulo ou nenhuma, não \"" + cell + "\"");
 }
 
 class SampleReader final {
@@ -106,7 +106,7 @@ private:
         try {
             read(CsvTable(m_file(name), std::move(columns)));
         } catch (const CatalogueError& error) {
-            throw CatalogueError("sample file " + std::string(name) + ": " + error.what());
+            throw CatalogueError("arquivo do exemplo " + std::string(name) + ": " + error.what());
         }
     }
 
@@ -114,7 +114,7 @@ private:
         for (const CsvRecord& row : t.rows()) {
             const std::string& set = t.cell(row, "conjunto");
             if (set.empty())
-                failAt(row, "a variant without its set");
+                failAt(row, "uma variante sem o seu conjunto");
             m_content.serviceVariants[set].push_back(t.cell(row, "variante"));
         }
     }
@@ -143,7 +143,7 @@ private:
             SectionDocument doc{t.cell(row, "codigo"), t.cell(row, "tipo"), t.cell(row, "descricao"),
                                 t.cell(row, "nome")};
             if (doc.code.empty() && doc.nome.empty())
-                failAt(row, "a document without code needs its file name (nome)");
+                failAt(row, "um documento sem código precisa do nome do arquivo (nome)");
             m_content.sectionGroups[g].subgroups[s].documents.push_back(std::move(doc));
         }
     }
@@ -177,7 +177,7 @@ private:
             auto [g, s] = lookUp(m_subgroups, row, t.cell(row, "subgrupo"));
             const std::string& set = t.cell(row, "variantes");
             if (!set.empty() && !m_content.serviceVariants.count(set))
-                failAt(row, "no variant set \"" + set + "\" in variantes.csv");
+                failAt(row, "nenhum conjunto de variantes \"" + set + "\" em variantes.csv");
             m_content.generalGroups[g].subgroups[s].services.push_back(
                 {t.cell(row, "servico"), t.cell(row, "unidade"), set});
         }
@@ -212,7 +212,7 @@ private:
         for (const CsvRecord& row : t.rows()) {
             const std::string& code = t.cell(row, "codigo");
             if (code.size() <= 5)
-                failAt(row, "code \"" + code + "\" does not start with the code of a row it belongs to");
+                failAt(row, "o código \"" + code + "\" não começa com o código de uma linha a que pertença");
             MaterialFamily& parent = family(row, std::string_view(code).substr(0, 5));
             expectCode(row, code, code.substr(0, 5) + twoDigits(parent.kinds.size() + 1));
             parent.kinds.push_back({t.cell(row, "material"), t.cell(row, "unidade")});
@@ -235,15 +235,15 @@ private:
             const std::string& key = t.cell(row, "chave");
             const std::string& paragraph = t.cell(row, "texto");
             if (paragraph.empty())
-                failAt(row, "a paragraph without text");
+                failAt(row, "um parágrafo sem texto");
             if (text::fromWindows1252(text::toWindows1252(paragraph)) != paragraph)
-                failAt(row, "a character that Windows-1252 (the documents' encoding) lacks");
+                failAt(row, "um caractere que o Windows-1252 (a codificação dos documentos) não tem");
             if (use == "geral") {
                 bodies.general.push_back(paragraph);
                 continue;
             }
             if (key.empty())
-                failAt(row, "uso " + use + " needs its chave");
+                failAt(row, "o uso " + use + " precisa da sua chave");
             if (use == "abertura")
                 bodies.openings[key].push_back(paragraph);
             else if (use == "fecho")
@@ -253,10 +253,10 @@ private:
             else if (use == "documento")
                 bodies.documentTexts[key].push_back(paragraph);
             else
-                failAt(row, "uso is abertura, fecho, grupo, geral or documento, not \"" + use + "\"");
+                failAt(row, "uso é abertura, fecho, grupo, geral ou documento, não \"" + use + "\"");
         }
         if (bodies.general.empty())
-            throw CatalogueError("no paragraph of uso geral");
+            throw CatalogueError("nenhum parágrafo de uso geral");
     }
 
     const SampleFileReader& m_file;
@@ -277,7 +277,7 @@ const std::vector<std::string>& SampleContent::variants(std::string_view set) co
         return kOneWithoutText;
     auto found = serviceVariants.find(set);
     if (found == serviceVariants.end())
-        throw CatalogueError("no variant set \"" + std::string(set) + "\"");
+        throw CatalogueError("nenhum conjunto de variantes \"" + std::string(set) + "\"");
     return found->second;
 }
 
@@ -289,7 +289,7 @@ const SampleContent& sampleContent() {
     static const SampleContent kContent = readSampleContent([](std::string_view name) {
         std::optional<std::string_view> text = builtInSampleFile(name);
         if (!text)
-            throw CatalogueError("the program was built without the sample file " + std::string(name));
+            throw CatalogueError("o programa foi compilado sem o arquivo do exemplo " + std::string(name));
         return *text;
     });
     return kContent;

@@ -205,7 +205,7 @@ private:
         out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
         out.close();
         if (!out)
-            throw CatalogueError("cannot write " + file.string());
+            throw CatalogueError("não foi possível escrever " + file.string());
     }
 
     SqliteFile& m_db;
@@ -218,7 +218,7 @@ private:
 
 void makeSampleEdition(const std::filesystem::path& cd, int edition) {
     if (edition < 1 || edition > kMaxSampleEdition)
-        throw CatalogueError("the edition must be a whole number from 1 to " + std::to_string(kMaxSampleEdition));
+        throw CatalogueError("a edição deve ser um número inteiro de 1 a " + std::to_string(kMaxSampleEdition));
     SqliteFile db(cd / "dbqelmcd.swd", SqliteFile::Mode::ReadWrite);
     Transaction transaction(db);
     for (int step = 2; step <= edition; ++step)

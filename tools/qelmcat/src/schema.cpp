@@ -40,7 +40,7 @@ std::vector<Column> tableColumns(SqliteFile& file, std::string_view table) {
     while (info.step())
         columns.push_back({info.text(0), kindOf(info.text(1))});
     if (columns.empty())
-        throw CatalogueError(file.path().string() + " has no table " + std::string(table));
+        throw CatalogueError(file.path().string() + " não tem a tabela " + std::string(table));
     return columns;
 }
 

@@ -9,12 +9,12 @@ namespace qelm::qelmcat {
 SqliteFile::SqliteFile(const std::filesystem::path& path, Mode mode) : m_path(path) {
     std::error_code error;
     if (mode != Mode::Create && !std::filesystem::is_regular_file(path, error))
-        throw CatalogueError("catalogue file " + path.string() + " does not exist");
+        throw CatalogueError("o catálogo " + path.string() + " não existe");
     int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     if (m_db.open(path, flags) != SQLITE_OK)
-        throw CatalogueError("cannot open " + m_db.errorText());
+        throw CatalogueError("não foi possível abrir " + m_db.errorText());
     m_db.useExtendedResultCodes();
     // A file that is not a database opens fine; the first read tells. The
     // connection closes itself when the constructor throws.
@@ -43,7 +43,7 @@ void Statement::checkBind(int code, std::size_t bytes) {
     if (code == SQLITE_OK)
         return;
     if (code == SQLITE_TOOBIG)
-        throw ValueError("holds " + std::to_string(bytes) + " bytes, more than the catalogue file takes (" +
+        throw ValueError("tem " + std::to_string(bytes) + " bytes, mais do que o catálogo aceita (" +
                          std::to_string(sqlite3_limit(m_file->handle(), SQLITE_LIMIT_LENGTH, -1)) + ")");
     throw CatalogueError(m_file->path().string() + ": " + sqlite3_errstr(code));
 }

@@ -23,7 +23,7 @@ void syncFile(const std::filesystem::path& file) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw CatalogueError(systemError("cannot write " + file.string(), error));
+        throw CatalogueError(systemError("não foi possível escrever " + file.string(), error));
     }
     ::close(fd);
 }
@@ -35,7 +35,7 @@ bool exchange(const std::filesystem::path& staged, const std::filesystem::path& 
         return true;
     if (errno == ENOENT && ::rename(staged.c_str(), target.c_str()) == 0)
         return false;
-    throw CatalogueError(systemError("cannot put " + target.string() + " in place", errno));
+    throw CatalogueError(systemError("não foi possível pôr " + target.string() + " no lugar", errno));
 }
 
 } // namespace
@@ -43,7 +43,7 @@ bool exchange(const std::filesystem::path& staged, const std::filesystem::path& 
 StagingFolder::StagingFolder(const std::filesystem::path& parent) {
     std::string pattern = (parent / ".sample-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
-        throw CatalogueError(systemError("cannot create a folder in " + parent.string(), errno));
+        throw CatalogueError(systemError("não foi possível criar uma pasta em " + parent.string(), errno));
     m_path = pattern;
 }
 
@@ -56,7 +56,7 @@ void StagingFolder::swapInto(const std::filesystem::path& target, const std::str
     std::error_code error;
     std::filesystem::create_directories(m_path / folder, error);
     if (error)
-        throw CatalogueError("cannot create folder " + (m_path / folder).string() + ": " + error.message());
+        throw CatalogueError("não foi possível criar a pasta " + (m_path / folder).string() + ": " + error.message());
     syncFile(m_path / file);
     const bool hadFolder = exchange(m_path / folder, target / folder);
     if (::rename((m_path / file).c_str(), (target / file).c_str()) != 0) {
@@ -66,7 +66,8 @@ void StagingFolder::swapInto(const std::filesystem::path& target, const std::str
             exchange(m_path / folder, target / folder);
         else
             ::rename((target / folder).c_str(), (m_path / folder).c_str());
-        throw CatalogueError(systemError("cannot put " + (target / file).string() + " in place", renameError));
+        throw CatalogueError(
+            systemError("não foi possível pôr " + (target / file).string() + " no lugar", renameError));
     }
 }
 

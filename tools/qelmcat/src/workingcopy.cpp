@@ -37,7 +37,7 @@ void syncFolder(const std::filesystem::path& folder) {
 // keeps from the caller would be replaced all the same (and change owner).
 const std::filesystem::path& writableCatalogue(const std::filesystem::path& catalogue) {
     if (::faccessat(AT_FDCWD, catalogue.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        throw CatalogueError(systemError("cannot change " + catalogue.string()));
+        throw CatalogueError(systemError("não foi possível mudar " + catalogue.string()));
     return catalogue;
 }
 
@@ -50,11 +50,12 @@ WorkingCopy::WorkingCopy(const std::filesystem::path& catalogue)
     std::error_code error;
     m_target = std::filesystem::canonical(catalogue, error);
     if (error)
-        throw CatalogueError("cannot find " + catalogue.string() + ": " + error.message());
+        throw CatalogueError("não foi possível encontrar " + catalogue.string() + ": " + error.message());
     std::string name = (m_target.parent_path() / ("." + m_target.filename().string() + ".change-XXXXXX")).string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        throw CatalogueError(systemError("cannot make a working copy beside " + m_target.string()));
+        throw CatalogueError(
+            systemError("não foi possível fazer uma cópia de trabalho ao lado de " + m_target.string()));
     ::close(fd);
     m_copyPath = name;
     try {
@@ -78,11 +79,12 @@ void WorkingCopy::copyCatalogue() {
     SqliteFile reader(m_target, SqliteFile::Mode::ReadOnly);
     sqlite3_backup* backup = sqlite3_backup_init(m_copy->handle(), "main", reader.handle(), "main");
     if (!backup)
-        throw CatalogueError("cannot copy " + m_target.string() + ": " + m_copy->lastError());
+        throw CatalogueError("não foi possível copiar " + m_target.string() + ": " + m_copy->lastError());
     const int status = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (status != SQLITE_DONE)
-        throw CatalogueError("cannot copy " + m_target.string() + " beside itself: " + sqlite3_errstr(status));
+        throw CatalogueError("não foi possível copiar " + m_target.string() +
+                             " ao lado de si mesmo: " + sqlite3_errstr(status));
 }
 
 void WorkingCopy::replaceCatalogue() {
@@ -90,10 +92,10 @@ void WorkingCopy::replaceCatalogue() {
     m_copy.reset();
     struct stat catalogue {};
     if (::stat(m_target.c_str(), &catalogue) != 0)
-        throw CatalogueError(systemError("cannot read the mode of " + m_target.string()));
+        throw CatalogueError(systemError("não foi possível ler as permissões de " + m_target.string()));
     const int fd = ::open(m_copyPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw CatalogueError(systemError("cannot open the working copy " + m_copyPath.string()));
+        throw CatalogueError(systemError("não foi possível abrir a cópia de trabalho " + m_copyPath.string()));
     // The owner can only be kept by a caller allowed to give files away; otherwise it is the caller.
     static_cast<void>(::fchown(fd, catalogue.st_uid, catalogue.st_gid));
     const bool written = ::fchmod(fd, catalogue.st_mode & 07777) == 0 && ::fsync(fd) == 0;
@@ -101,10 +103,10 @@ void WorkingCopy::replaceCatalogue() {
     ::close(fd);
     if (!written) {
         errno = writeError;
-        throw CatalogueError(systemError("cannot write the working copy of " + m_target.string()));
+        throw CatalogueError(systemError("não foi possível escrever a cópia de trabalho de " + m_target.string()));
     }
     if (::rename(m_copyPath.c_str(), m_target.c_str()) != 0)
-        throw CatalogueError(systemError("cannot put the working copy in place of " + m_target.string()));
+        throw CatalogueError(systemError("não foi possível pôr a cópia de trabalho no lugar de " + m_target.string()));
     m_replaced = true;
     syncFolder(m_target.parent_path());
 }

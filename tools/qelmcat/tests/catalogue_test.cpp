@@ -79,7 +79,7 @@ TEST_F(QelmcatCatalogue, CreateRefusesAnExistingFile) {
         createCatalogue(file("old.swd"));
         FAIL() << "overwrote";
     } catch (const CatalogueError& error) {
-        EXPECT_NE(std::string(error.what()).find("already exists"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("já existe"), std::string::npos);
     }
     EXPECT_EQ(readFile(file("old.swd")), "keep me");
 }
@@ -204,8 +204,8 @@ TEST_F(QelmcatCatalogue, ACellOverTheFilesLimitIsAnErrorNamingLineAndColumn) {
         ADD_FAILURE() << "imported";
     } catch (const CatalogueError& error) {
         EXPECT_NE(std::string(error.what())
-                      .find("line 3: column servicos holds 3000 bytes, more than the catalogue "
-                            "file takes (2000)"),
+                      .find("linha 3: a coluna servicos tem 3000 bytes, mais do que o catálogo "
+                            "aceita (2000)"),
                   std::string::npos)
             << error.what();
     }
@@ -222,25 +222,29 @@ struct BadImport {
 TEST_F(QelmcatCatalogue, BadImportsChangeNothingAndSayWhy) {
     const std::vector<BadImport> cases = {
         {"text in a price column", "tabela_precos", "codigo,preco\n010101,1.5\n010102,abc\n",
-         "line 3: column preco needs a number"},
+         "linha 3: a coluna preco precisa de um número"},
         {"thousands commas are not read", "tabela_precos", "codigo,preco\n010101,\"1,234.50\"\n",
-         "line 2: column preco needs a number"},
-        {"text in a key column", "subdiretorios", "ID,codigo\n1x,010100\n", "line 2: column ID needs a whole number"},
-        {"fraction in a key column", "arquivos", "ID,codigo\n2.5,ET01\n", "line 2: column ID needs a whole number"},
+         "linha 2: a coluna preco precisa de um número"},
+        {"text in a key column", "subdiretorios", "ID,codigo\n1x,010100\n",
+         "linha 2: a coluna ID precisa de um número inteiro"},
+        {"fraction in a key column", "arquivos", "ID,codigo\n2.5,ET01\n",
+         "linha 2: a coluna ID precisa de um número inteiro"},
         {"too many cells", "diretorios", "codigo,descricao\n01,Fundações,extra\n",
-         "line 2: 3 cells where the header has 2"},
-        {"too few cells", "diretorios", "codigo,descricao\n01,Fundações\n02\n", "line 3: 1 cells where the header"},
-        {"unknown column", "diretorios", "codigo,nome\n01,x\n", "line 1: unknown column \"nome\" in table diretorios"},
-        {"column named twice", "diretorios", "codigo,CODIGO\n01,02\n", "column \"CODIGO\" is named twice"},
+         "linha 2: 3 células, e o cabeçalho tem 2"},
+        {"too few cells", "diretorios", "codigo,descricao\n01,Fundações\n02\n", "linha 3: 1 células, e o cabeçalho"},
+        {"unknown column", "diretorios", "codigo,nome\n01,x\n",
+         "linha 1: coluna desconhecida \"nome\" na tabela diretorios"},
+        {"column named twice", "diretorios", "codigo,CODIGO\n01,02\n", "a coluna \"CODIGO\" aparece duas vezes"},
         {"neither UTF-8 nor Windows-1252", "diretorios",
          "codigo,descricao\n01,Funda\xE7\xF5"
          "es\n02,\x81\n",
-         "line 3: byte 0x81 is neither UTF-8 nor Windows-1252"},
-        {"broken quoting", "diretorios", "codigo,descricao\n01,\"Fundações\n", "line 2: a quoted cell is not closed"},
-        {"empty file", "diretorios", "\xEF\xBB\xBF", "no header line"},
-        {"key used twice", "diretorios", "ID,codigo\n1,03\n", "line 2: UNIQUE constraint failed"},
-        {"unknown table", "precos", "codigo\n01\n", "unknown table precos"},
-        {"missing CSV file", "diretorios", "", "does not exist"},
+         "linha 3: o byte 0x81 não é texto UTF-8 nem Windows-1252"},
+        {"broken quoting", "diretorios", "codigo,descricao\n01,\"Fundações\n",
+         "linha 2: uma célula entre aspas não foi fechada"},
+        {"empty file", "diretorios", "\xEF\xBB\xBF", "falta a linha de cabeçalho"},
+        {"key used twice", "diretorios", "ID,codigo\n1,03\n", "linha 2: UNIQUE constraint failed"},
+        {"unknown table", "precos", "codigo\n01\n", "tabela desconhecida: precos"},
+        {"missing CSV file", "diretorios", "", "não existe"},
     };
     for (const BadImport& c : cases) {
         SCOPED_TRACE(c.why);
@@ -304,7 +308,7 @@ TEST_F(QelmcatCatalogue, ImportOnAFullDiskLeavesTheCatalogueFileAsItWas) {
             ADD_FAILURE() << "imported";
         } catch (const CatalogueError& error) {
             EXPECT_NE(std::string(error.what()).find("disk is full"), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find("nothing was imported"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("nada foi importado"), std::string::npos) << error.what();
         }
         // The file alone holds the catalogue: no journal, no copy left beside it.
         EXPECT_EQ(test::folderNames(disk.path()), std::vector<std::string>{"dbqelmcd.swd"});
@@ -342,15 +346,16 @@ TEST_F(QelmcatCatalogue, MissingOrForeignFilesAreReported) {
         }
     };
     std::ostringstream out;
-    expectError([&] { exportCsv(file("none.swd"), "diretorios", out); }, "does not exist");
-    expectError([&] { importCsv(file("none.swd"), "diretorios", csv("codigo\n01\n")); }, "does not exist");
+    expectError([&] { exportCsv(file("none.swd"), "diretorios", out); }, "não existe");
+    expectError([&] { importCsv(file("none.swd"), "diretorios", csv("codigo\n01\n")); }, "não existe");
     writeFile(file("text.swd"), "this is not a database, only some text that is long enough to look at");
     expectError([&] { exportCsv(file("text.swd"), "diretorios", out); }, "not a database");
-    expectError([&] { exportCsv(created("a.swd"), "tabela", out); }, "unknown table tabela");
-    expectError([&] { createCatalogue(file("no/such/folder/x.swd")); }, "cannot create");
+    expectError([&] { exportCsv(created("a.swd"), "tabela", out); }, "tabela desconhecida: tabela");
+    expectError([&] { createCatalogue(file("no/such/folder/x.swd")); }, "não foi possível criar");
     ASSERT_EQ(::mkfifo(file("fila.csv").c_str(), 0600), 0);
-    expectError([&] { importCsv(created("b.swd"), "diretorios", file("fila.csv")); }, "is a pipe (FIFO), not a file");
-    expectError([&] { importCsv(created("c.swd"), "diretorios", m_dir.path()); }, "is a folder, not a file");
+    expectError([&] { importCsv(created("b.swd"), "diretorios", file("fila.csv")); },
+                "é um pipe (FIFO), não um arquivo");
+    expectError([&] { importCsv(created("c.swd"), "diretorios", m_dir.path()); }, "é uma pasta, não um arquivo");
 }
 
 // The content team's documentation quotes the schema the tool creates.

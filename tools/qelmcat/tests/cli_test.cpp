@@ -43,7 +43,7 @@ TEST_F(QelmcatCli, CreateThenExportGivesHeadersOnly) {
 
     ProgramRun again = qelmcat({"create", path("dbqelmcd.swd")});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("já existe"), std::string::npos) << again.err;
 }
 
 TEST_F(QelmcatCli, ImportExportRoundTrip) {
@@ -56,7 +56,7 @@ TEST_F(QelmcatCli, ImportExportRoundTrip) {
     writeFile(path("in.csv"), table);
     ProgramRun import = qelmcat({"import", path("a.swd"), "tabela_materiais", path("in.csv")});
     ASSERT_EQ(import.exitCode, 0) << import.err;
-    EXPECT_EQ(import.out, "4 rows imported into tabela_materiais\n");
+    EXPECT_EQ(import.out, "4 linhas importadas em tabela_materiais\n");
     ProgramRun exported = qelmcat({"export", path("a.swd"), "tabela_materiais"});
     EXPECT_EQ(exported.out, table);
 }
@@ -76,7 +76,7 @@ TEST_F(QelmcatCli, SpreadsheetFormsInAndOut) {
     ASSERT_EQ(qelmcat({"import", path("b.swd"), "tabela_precos", path("again.csv")}).exitCode, 0);
     EXPECT_EQ(qelmcat({"export", path("b.swd"), "tabela_precos"}).out,
               "codigo,servicos,unidade,preco\n010101,Demolição,m²,1234.5\n");
-    EXPECT_NE(qelmcat({"--help"}).out.find("export FILE TABLE [--planilha]"), std::string::npos);
+    EXPECT_NE(qelmcat({"--help"}).out.find("export ARQUIVO TABELA [--planilha]"), std::string::npos);
 }
 
 struct BadCall {
@@ -93,25 +93,25 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
     writeFile(path("cells.csv"), "codigo,descricao\n02,Movimento de Terra,\n");
     writeFile(path("column.csv"), "codigo,titulo\n02,Movimento de Terra\n");
     const std::vector<BadCall> cases = {
-        {"no command", {}, "no command given"},
-        {"unknown command", {"list"}, "unknown command list"},
-        {"missing argument", {"import", "@/c.swd", "diretorios"}, "import takes 3 arguments"},
+        {"no command", {}, "nenhum comando dado"},
+        {"unknown command", {"list"}, "comando desconhecido: list"},
+        {"missing argument", {"import", "@/c.swd", "diretorios"}, "uso: qelmcat import ARQUIVO TABELA CSV"},
         {"text in a number column",
          {"import", "@/c.swd", "diretorios", "@/text.csv"},
-         "line 3: column ID needs a whole number"},
-        {"wrong cell count", {"import", "@/c.swd", "diretorios", "@/cells.csv"}, "line 2: 3 cells"},
-        {"unknown column", {"import", "@/c.swd", "diretorios", "@/column.csv"}, "unknown column \"titulo\""},
-        {"unknown table", {"import", "@/c.swd", "grupos", "@/ok.csv"}, "unknown table grupos"},
-        {"missing CSV", {"import", "@/c.swd", "diretorios", "@/none.csv"}, "does not exist"},
-        {"missing catalogue", {"export", "@/none.swd", "diretorios"}, "does not exist"},
-        {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale wants a whole number from 1 to"},
-        {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale wants a whole number"},
-        {"unknown option", {"sample", "@/cd", "--size", "2"}, "unknown option --size"},
-        {"unknown export option", {"export", "@/c.swd", "diretorios", "--excel"}, "unknown option --excel"},
-        {"index without its folder", {"index"}, "index takes CD_DIR"},
-        {"index with a bad limit", {"index", "@/cd", "--max-mb", "0"}, "--max-mb wants a whole number from 1"},
-        {"index with an unknown option", {"index", "@/cd", "--depth", "2"}, "unknown option --depth"},
-        {"index of a folder without catalogue", {"index", "@/none"}, "no catalogue"},
+         "linha 3: a coluna ID precisa de um número inteiro"},
+        {"wrong cell count", {"import", "@/c.swd", "diretorios", "@/cells.csv"}, "linha 2: 3 células"},
+        {"unknown column", {"import", "@/c.swd", "diretorios", "@/column.csv"}, "coluna desconhecida \"titulo\""},
+        {"unknown table", {"import", "@/c.swd", "grupos", "@/ok.csv"}, "tabela desconhecida: grupos"},
+        {"missing CSV", {"import", "@/c.swd", "diretorios", "@/none.csv"}, "não existe"},
+        {"missing catalogue", {"export", "@/none.swd", "diretorios"}, "não existe"},
+        {"bad scale", {"sample", "@/cd", "--scale", "0"}, "--scale quer um número inteiro de 1 a"},
+        {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale quer um número inteiro"},
+        {"unknown option", {"sample", "@/cd", "--size", "2"}, "opção desconhecida: --size"},
+        {"unknown export option", {"export", "@/c.swd", "diretorios", "--excel"}, "opção desconhecida: --excel"},
+        {"index without its folder", {"index"}, "uso: qelmcat index PASTA_DO_CD"},
+        {"index with a bad limit", {"index", "@/cd", "--max-mb", "0"}, "--max-mb quer um número inteiro de 1"},
+        {"index with an unknown option", {"index", "@/cd", "--depth", "2"}, "opção desconhecida: --depth"},
+        {"index of a folder without catalogue", {"index", "@/none"}, "não há catálogo"},
     };
     for (const BadCall& c : cases) {
         SCOPED_TRACE(c.why);
@@ -160,10 +160,10 @@ TEST_F(QelmcatCli, IndexReadsEveryDocumentAndNamesThoseItSkips) {
     ASSERT_EQ(qelmcat({"sample", path("cd")}).exitCode, 0);
     ProgramRun run = qelmcat({"index", path("cd")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out.rfind("index written to " + path("cd") + "/dbqelmcd.swd: 378 of 378 documents, ", 0), 0u)
+    EXPECT_EQ(run.err.find("aviso"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind("índice gravado em " + path("cd") + "/dbqelmcd.swd: 378 de 378 documentos, ", 0), 0u)
         << run.out;
-    EXPECT_NE(run.out.find(" pages, 0 skipped\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" páginas, 0 de fora\n"), std::string::npos) << run.out;
 
     const std::string arvore = path("cd") + "/arvore/";
     std::filesystem::remove(arvore + "01/010100/et010101.pdf");
@@ -172,15 +172,15 @@ TEST_F(QelmcatCli, IndexReadsEveryDocumentAndNamesThoseItSkips) {
     ASSERT_EQ(::mkfifo((arvore + "03/030100/et030101.pdf").c_str(), 0600), 0);
     run = qelmcat({"index", path("cd")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("qelmcat: warning: skipped 01/010100/et010101.pdf: no such file\n"), std::string::npos)
+    EXPECT_NE(run.err.find("qelmcat: aviso: skipped 01/010100/et010101.pdf: no such file\n"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("qelmcat: warning: skipped 02/020100/et020101.pdf: damaged or locked PDF\n"),
+    EXPECT_NE(run.err.find("qelmcat: aviso: skipped 02/020100/et020101.pdf: damaged or locked PDF\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("qelmcat: warning: skipped 03/030100/et030101.pdf: not a regular file\n"), std::string::npos)
+    EXPECT_NE(run.err.find("qelmcat: aviso: skipped 03/030100/et030101.pdf: not a regular file\n"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.out.find(": 375 of 378 documents, "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(", 3 skipped\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(": 375 de 378 documentos, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 3 de fora\n"), std::string::npos) << run.out;
     EXPECT_EQ(fulltext::Searcher(path("cd") + "/dbqelmcd.swd").search("vermiculita", 0, 5).total, 1);
 }
 
@@ -212,7 +212,7 @@ TEST_F(QelmcatCli, ImportRefusesACatalogueTheUserMayNotWrite) {
         run = qelmcat(args);
     }
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.err.find("cannot change " + db), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("não foi possível mudar " + db), std::string::npos) << run.err;
     struct stat status {};
     ASSERT_EQ(::stat(db.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, ::geteuid());
@@ -237,8 +237,8 @@ TEST_F(QelmcatCli, IndexThatCannotBeWrittenKeepsTheEarlierOne) {
     writeFile(path("arvore/01/notas.txt"), "telhado " + manyWords());
     ProgramRun full = qelmcat({"index", cd});
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err.rfind("qelmcat: cannot write the index: ", 0), 0u) << full.err;
-    EXPECT_NE(full.err.find("(the earlier index is kept)"), std::string::npos) << full.err;
+    EXPECT_EQ(full.err.rfind("qelmcat: não foi possível gravar o índice: ", 0), 0u) << full.err;
+    EXPECT_NE(full.err.find("(o índice anterior fica)"), std::string::npos) << full.err;
     fulltext::Searcher searcher(cd + "/dbqelmcd.swd");
     EXPECT_EQ(searcher.search("alvenaria", 0, 5).total, 1);
     EXPECT_EQ(searcher.search("telhado", 0, 5).total, 0);
@@ -270,7 +270,9 @@ TEST_F(QelmcatCli, IndexWithLittleMemoryNeverAborts) {
             "/bin/sh", {"-c", std::string("ulimit -v ") + kilobytes + "; exec \"$0\" index \"$1\" --max-mb 1024",
                         QELMCAT_PROGRAM, cd});
         EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << ": " << run.err;
-        EXPECT_TRUE(run.err.find("not enough memory") != std::string::npos ||
+        // The program's own words, the indexer's warning for a document, or SQLite's.
+        EXPECT_TRUE(run.err.find("memória insuficiente") != std::string::npos ||
+                    run.err.find("not enough memory") != std::string::npos ||
                     run.err.find("out of memory") != std::string::npos)
             << run.err;
     }

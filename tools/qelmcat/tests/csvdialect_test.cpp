@@ -109,42 +109,42 @@ const std::vector<RefusedCase> kRefused = {
     {"a broken price in a semicolon file",
      "tabela_precos",
      "codigo;preco\r\n010101;45,20\r\n010102;4x5\r\n",
-     {"line 3: column preco needs a number", "\"4x5\""}},
-    {"thousands commas", "tabela_precos", "codigo;preco\n1;1,234.50\n", {"line 2: column preco", "\"1,234.50\""}},
+     {"linha 3: a coluna preco precisa de um número", "\"4x5\""}},
+    {"thousands commas", "tabela_precos", "codigo;preco\n1;1,234.50\n", {"linha 2: a coluna preco", "\"1,234.50\""}},
     {"a thousands group that is not three digits",
      "tabela_precos",
      "codigo;preco\n1;1.23,50\n",
-     {"line 2: column preco", "\"1.23,50\""}},
-    {"a lone comma", "tabela_precos", "codigo;preco\n1;,50\n", {"line 2: column preco"}},
+     {"linha 2: a coluna preco", "\"1.23,50\""}},
+    {"a lone comma", "tabela_precos", "codigo;preco\n1;,50\n", {"linha 2: a coluna preco"}},
     {"1.234 in a column of decimal commas and decimal points",
      "tabela_precos",
      "codigo;preco\n1;45,20\n2;45.20\n3;1.234\n",
-     {"line 4: column preco", "both with decimal commas and with decimal points", "1234 or 1.234"}},
+     {"linha 4: a coluna preco", "com vírgula decimal e com ponto decimal", "1234 ou 1.234"}},
     {"a decimal comma in a whole number column",
      "subdiretorios",
      "ID;codigo\n2,5;010100\n",
-     {"line 2: column ID needs a whole number", "\"2,5\""}},
+     {"linha 2: a coluna ID precisa de um número inteiro", "\"2,5\""}},
     {"1.234 as a key in a comma file",
      "subdiretorios",
      "ID,codigo\n1.234,010100\n",
-     {"line 2: column ID needs a whole number"}},
+     {"linha 2: a coluna ID precisa de um número inteiro"}},
     {"both separators in the header",
      "diretorios",
      "codigo;descricao,ID\n01;x,1\n",
-     {"line 1: the header line holds both"}},
+     {"linha 1: a linha de cabeçalho tem"}},
     {"a byte order mark on text that is not UTF-8",
      "diretorios",
      "\xEF\xBB\xBF"
      "codigo,descricao\n01,a\n02,Funda\xE7\xE3o\n",
-     {"line 3:", "byte order mark", "0xE7"}},
+     {"linha 3:", "marca de ordem de bytes", "0xE7"}},
     {"UTF-8 accents beside a Windows-1252 byte",
      "diretorios",
      "codigo;descricao\n01;Fundação\n02;Funda\xE7\xE3o\n",
-     {"line 3: byte 0xE7 is not UTF-8", "one encoding"}},
+     {"linha 3: o byte 0xE7 não é UTF-8", "numa só codificação"}},
     {"a byte Windows-1252 leaves undefined",
      "diretorios",
      "codigo;descricao\n01;Funda\xE7\xE3o\n02;\x9D\n",
-     {"line 3: byte 0x9D is neither UTF-8 nor Windows-1252"}},
+     {"linha 3: o byte 0x9D não é texto UTF-8 nem Windows-1252"}},
 };
 
 TEST_F(QelmcatCsvDialect, AValueItCannotReadStopsTheImportAndNothingIsImported) {
@@ -162,7 +162,7 @@ TEST_F(QelmcatCsvDialect, AValueItCannotReadStopsTheImportAndNothingIsImported) 
             const std::string message = error.what();
             for (const std::string& piece : c.message)
                 EXPECT_NE(message.find(piece), std::string::npos) << message;
-            EXPECT_NE(message.find("nothing was imported"), std::string::npos) << message;
+            EXPECT_NE(message.find("nada foi importado"), std::string::npos) << message;
         }
         for (std::size_t t = 0; t < kTableNames.size(); ++t)
             EXPECT_EQ(exported(db, kTableNames[t]), before[t]);

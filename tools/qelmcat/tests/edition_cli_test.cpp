@@ -164,7 +164,7 @@ TEST_F(EditionCli, BadCallsExitOneWithAPortugueseMessage) {
          {"diferencas", "@/c.swd", "@/d.swd", "--json", "--planilha", "@/x.csv"},
          "escolha --planilha ou --json"},
         {"unknown option", {"diferencas", "@/c.swd", "@/d.swd", "--excel"}, "opção desconhecida: --excel"},
-        {"sample edition zero", {"sample", "@/cd", "--edicao", "0"}, "--edicao wants a whole number from 1 to 60"},
+        {"sample edition zero", {"sample", "@/cd", "--edicao", "0"}, "--edicao quer um número inteiro de 1 a 60"},
     };
     for (const BadCall& c : cases) {
         SCOPED_TRACE(c.why);

@@ -57,13 +57,13 @@ struct BadCsv {
 TEST(QelmcatCsvParse, RefusesMalformedTextNamingTheLine) {
     const std::vector<BadCsv> cases = {
         // RFC 4180 allows quotes only around a whole cell.
-        {"quote inside an unquoted cell", "a,b\nx\"y,2\n", "line 2: a quote inside a cell"},
-        {"text after a closing quote", "a\n\"x\"y\n", "line 2: text after the closing quote"},
+        {"quote inside an unquoted cell", "a,b\nx\"y,2\n", "linha 2: aspas dentro de uma célula"},
+        {"text after a closing quote", "a\n\"x\"y\n", "linha 2: texto depois das aspas que fecham"},
         // The record's first line is the one a person looks for.
-        {"quoted cell never closed", "a\n\"open\nmore\n", "line 2: a quoted cell is not closed"},
-        {"bytes that are not UTF-8", "a\nok\nJos\xE9\n", "line 3: cell 1 is not valid UTF-8"},
-        {"overlong UTF-8 form", "a\n\xC0\xAF\n", "line 2: cell 1 is not valid UTF-8"},
-        {"NUL character", std::string("a\nx\0y\n", 6), "line 2: cell 1 is not valid UTF-8"},
+        {"quoted cell never closed", "a\n\"open\nmore\n", "linha 2: uma célula entre aspas não foi fechada"},
+        {"bytes that are not UTF-8", "a\nok\nJos\xE9\n", "linha 3: a célula 1 não é texto UTF-8 válido"},
+        {"overlong UTF-8 form", "a\n\xC0\xAF\n", "linha 2: a célula 1 não é texto UTF-8 válido"},
+        {"NUL character", std::string("a\nx\0y\n", 6), "linha 2: a célula 1 não é texto UTF-8 válido"},
     };
     for (const BadCsv& c : cases) {
         SCOPED_TRACE(c.why);
