@@ -242,24 +242,29 @@ TEST(ApiPaging, ReadsPageAndLimitInRange) {
 }
 
 TEST_F(CatalogApiTest, EditionWhenTheCatalogueNamesOne) {
-    const Json unknown = Json::parse(m_worker.identity("Catálogo de Teste"));
+    // The sample names its edition: one copy without it, one with another.
+    const auto copyWith = [&](const char* name, const char* statements) {
+        const fs::path copy = s_base / name;
+        fs::copy_file(catalogFile(), copy, fs::copy_options::overwrite_existing);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        return copy;
+    };
+    const fs::path without = copyWith("sem-edicao.swd", "DROP TABLE IF EXISTS edicao;");
+    const Json unknown = Json::parse(CatalogApi(without).identity("Catálogo de Teste"));
     EXPECT_EQ(unknown["titulo"], "Catálogo de Teste");
     EXPECT_TRUE(unknown["edicao"].is_null());
     EXPECT_EQ(unknown["edicao_descricao"], "edição não informada");
     EXPECT_GT(unknown["contagens"]["servicos"].get<int>(), 100);
     EXPECT_GT(unknown["contagens"]["materiais"].get<int>(), 100);
 
-    const fs::path copy = s_base / "com-edicao.swd";
-    fs::copy_file(catalogFile(), copy, fs::copy_options::overwrite_existing);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE edicao (titulo TEXT, numero INTEGER, referencia TEXT, publicacao TEXT);"
-                           "INSERT INTO edicao VALUES ('Catálogo 2026', 12, '2026-01', '2026-02-10');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    const Json known = Json::parse(CatalogApi(copy).identity("Catálogo de Teste"));
+    const fs::path with = copyWith(
+        "com-edicao.swd", "DROP TABLE IF EXISTS edicao;"
+                          "CREATE TABLE edicao (titulo TEXT, numero INTEGER, referencia TEXT, publicacao TEXT);"
+                          "INSERT INTO edicao VALUES ('Catálogo 2026', 12, '2026-01', '2026-02-10');");
+    const Json known = Json::parse(CatalogApi(with).identity("Catálogo de Teste"));
     EXPECT_EQ(known["titulo"], "Catálogo 2026");
     EXPECT_EQ(known["edicao"], (Json{{"numero", 12}, {"referencia", "2026-01"}, {"publicacao", "2026-02-10"}}));
     EXPECT_EQ(known["edicao_descricao"], "edição 12 de 2026-01");
