@@ -162,8 +162,9 @@ TEST_F(CatalogApiTest, MaterialsLevelByLevel) {
         for (const Json& child : children["itens"]) {
             EXPECT_EQ(child["nivel"], c.level) << child;
             EXPECT_EQ(child["codigo"].get<std::string>().substr(0, c.childPrefix.size()), c.childPrefix);
-            if (!c.parent.empty())
+            if (!c.parent.empty()) {
                 EXPECT_EQ(child["pai"], c.parent);
+            }
         }
     }
     auto [leafStatus, leaf] = ask("/api/v1/materiais?pai=M010101003");
@@ -202,8 +203,9 @@ TEST_F(CatalogApiTest, HostileValuesGetAJsonErrorOrAnEmptyList) {
                     << target.substr(0, 80) << " " << answer.status;
                 const Json body = Json::parse(answer.json, nullptr, false);
                 ASSERT_FALSE(body.is_discarded()) << target.substr(0, 80);
-                if (answer.status != 200)
+                if (answer.status != 200) {
                     EXPECT_TRUE(body["erro"].is_string()) << target.substr(0, 80);
+                }
             }
     for (const std::string& value : values)
         for (const char* path : {"/api/v1/servicos/", "/api/v1/materiais/"}) {

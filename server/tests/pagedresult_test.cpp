@@ -84,12 +84,13 @@ TEST(PageOfRows, PartsOfAMaterialsSearchHoldTheViewersRows) {
         EXPECT_NE(page.find(" de " + std::to_string(rows.size()) + "</b>"), std::string::npos) << "part " << part;
         EXPECT_EQ(page.find("rel='prev'") != std::string::npos, part > 1) << "part " << part;
         EXPECT_EQ(page.find("rel='next'") != std::string::npos, part < parts) << "part " << part;
-        if (part < parts)
+        if (part < parts) {
             EXPECT_NE(page.find("href='" +
                                 std::string("/tm.html?busca_codigo=&amp;busca_desc=a&amp;selecao=preco&amp;"
                                             "Submit=buscar&amp;parte=") +
                                 std::to_string(part + 1) + "'"),
                       std::string::npos);
+        }
         EXPECT_EQ(page.substr(page.size() - 16), whole.substr(whole.size() - 16)) << "the page ends as made";
     }
     EXPECT_EQ(joined, rows);

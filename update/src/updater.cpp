@@ -86,12 +86,19 @@ struct LocalFiles {
     bool trusted = false; // a folder this program built: hard links are safe
 };
 
+// Whether |folder| lies below |root| (both canonical): "/a/edicoes2" is not below "/a/edicoes".
+bool liesBelow(const fs::path& folder, const fs::path& root) {
+    return !root.empty() && folder.string().starts_with(root.string() + '/');
+}
+
 LocalFiles localFiles(const std::string& folder, const Installation& installation) {
     LocalFiles local;
     local.folder = folder;
-    std::error_code error;
-    const fs::path editions = fs::weakly_canonical(installation.editions(), error);
-    local.trusted = !folder.empty() && fs::weakly_canonical(folder, error).string().starts_with(editions.string());
+    std::error_code editionsError;
+    std::error_code folderError;
+    const fs::path editions = fs::weakly_canonical(installation.editions(), editionsError);
+    const fs::path canonical = fs::weakly_canonical(folder, folderError);
+    local.trusted = !folder.empty() && !editionsError && !folderError && liesBelow(canonical, editions);
     std::string text;
     if (folder.empty() || !readWholeFile(local.folder / kFolderManifest, text, kMaxManifestBytes))
         return local;
