@@ -22,10 +22,10 @@ const fs::path kCdSources(QELM_CD_SOURCES);
 
 // The files at the top of the disc and in its fixed folders; "arvore/" holds
 // the catalogue's documents, whatever their names.
-const std::set<std::string> kTopFiles = {"qelmview",     "setup",      "halvik.so",  "rgsvr.swd",
-                                         "dbqelmcd.swd", "index.html", "orvetvb.swf"};
-const std::set<std::string> kTopFolders = {"arvore", "imagens", "flash", "utils"};
-const std::set<std::string> kBinaries = {"qelmview", "setup", "halvik.so", "rgsvr.swd", "utils/ar500ptb"};
+const std::set<std::string> kTopFiles = {"qelmview",   "setup",       "halvik.so",  "rgsvr.swd", "dbqelmcd.swd",
+                                         "index.html", "orvetvb.swf", "qelmupdate", "edicao.pub"};
+const std::set<std::string> kTopFolders = {"arvore", "imagens", "flash", "includes", "utils"};
+const std::set<std::string> kBinaries = {"qelmview", "setup", "halvik.so", "rgsvr.swd", "utils/ar500ptb", "qelmupdate"};
 
 std::set<std::string> namesIn(const fs::path& folder, fs::file_type type) {
     std::set<std::string> names;

@@ -39,8 +39,9 @@ protected:
         s_port = s_server->port();
     }
     static void TearDownTestSuite() {
-        if (s_server)
+        if (s_server) {
             EXPECT_EQ(s_server->stop(), 0);
+        }
         s_server.reset();
         fs::remove_all(s_base);
     }
@@ -67,7 +68,7 @@ TEST_F(QelmserveApiTest, CatalogueHealthAndPrices) {
     const Json identity = json(catalogue);
     EXPECT_EQ(identity["contagens"]["servicos"], 1104);
     EXPECT_EQ(identity["contagens"]["materiais"], 1265);
-    EXPECT_EQ(identity["edicao_descricao"], "edição não informada");
+    EXPECT_EQ(identity["edicao_descricao"], "edição 1 de 2026-04");
     const Answer health = get(s_port, "/saude");
     EXPECT_EQ(health.status, 200);
     EXPECT_EQ(json(health), identity);

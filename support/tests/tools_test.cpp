@@ -119,7 +119,7 @@ TEST_F(HalvikToolsTest, UnregisteredTheClassCannotBeCreated) {
     ProgramRun run = qelmcom("GetWindowsSysDir");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("cannot create halvik.clsdbole"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("não foi possível criar halvik.clsdbole"), std::string::npos) << run.err;
 }
 
 TEST_F(HalvikToolsTest, WorksCopiedAloneIntoAnotherFolder) {
