@@ -3,6 +3,7 @@
 // works copied alone into another folder.
 
 #include "halviktest.h"
+#include <testsupport/missingtool.h>
 #include <testsupport/programrun.h>
 
 #include <fstream>
@@ -138,7 +139,7 @@ TEST_F(HalvikToolsTest, WorksCopiedAloneIntoAnotherFolder) {
 
     // It names no folder of the build tree to load from.
     if (!fs::exists("/usr/bin/readelf"))
-        GTEST_SKIP() << "readelf (binutils) is not installed";
+        QELM_MISSING_TOOL("readelf", "binutils");
     ProgramRun dynamic = runProgram("/usr/bin/readelf", {"-d", copy.string()});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err;
     EXPECT_EQ(dynamic.out.find("RPATH"), std::string::npos) << dynamic.out;
@@ -148,7 +149,7 @@ TEST_F(HalvikToolsTest, WorksCopiedAloneIntoAnotherFolder) {
 
 TEST_F(HalvikToolsTest, ExportsOnlyTheEntryPointsAndTheMarker) {
     if (!fs::exists("/usr/bin/nm"))
-        GTEST_SKIP() << "nm (binutils) is not installed";
+        QELM_MISSING_TOOL("nm", "binutils");
     ProgramRun symbols = runProgram("/usr/bin/nm", {"-D", "--defined-only", kLibrary});
     ASSERT_EQ(symbols.exitCode, 0) << symbols.err;
     std::set<std::string> exported;

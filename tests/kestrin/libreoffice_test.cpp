@@ -5,6 +5,7 @@
 #include "kestrine2e.h"
 
 #include <authoring/sampledatabase.h>
+#include <testsupport/missingtool.h>
 #include <testsupport/officedocuments.h>
 #include <testsupport/pdftext.h>
 #include <testsupport/tempdir.h>
@@ -21,10 +22,9 @@ class KestrinLibreOffice : public KestrinClientTest {
 protected:
     // The Word and Excel documents, written once for the whole suite.
     static void SetUpTestSuite() {
-        if (!programOnPath("soffice") || !fs::exists("/usr/lib/libreoffice/program")) {
-            s_missing = "LibreOffice is not installed (soffice)";
+        s_installed = programOnPath("soffice") && fs::exists("/usr/lib/libreoffice/program");
+        if (!s_installed)
             return;
-        }
         s_folder = std::make_unique<qelm::testing::TempDir>("qelm-kestrin-lo");
         s_made = s_folder->path();
         if (s_made.empty()) {
@@ -41,6 +41,8 @@ protected:
 
     void SetUp() override {
         KestrinClientTest::SetUp();
+        if (!s_installed)
+            QELM_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-writer libreoffice-calc libreoffice-draw");
         if (!s_missing.empty())
             GTEST_SKIP() << s_missing;
         useWorker(kWorker);
@@ -50,6 +52,7 @@ protected:
 
     static inline std::unique_ptr<qelm::testing::TempDir> s_folder;
     static inline fs::path s_made;
+    static inline bool s_installed = false;
     static inline std::string s_missing;
 };
 

@@ -5,6 +5,7 @@
 #include "kestrine2e.h"
 
 #include <authoring/sampledatabase.h>
+#include <testsupport/missingtool.h>
 
 #include <map>
 #include <set>
@@ -19,8 +20,7 @@ protected:
         KestrinClientTest::SetUp();
         m_server = qelm::authoring::TestPostgresServer();
         if (m_server.empty())
-            GTEST_SKIP() << "No test PostgreSQL server: PostgreSQL is not installed "
-                            "(pg-test-server.sh found no /usr/lib/postgresql/*/bin)";
+            QELM_MISSING_TOOL("PostgreSQL", "postgresql");
     }
 
     qelm::authoring::Connection connect() const {

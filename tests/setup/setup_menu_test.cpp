@@ -7,6 +7,7 @@
 #include "setuprun.h"
 
 #include <registry/key.h>
+#include <testsupport/missingtool.h>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ class SetupMenuEntry : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v desktop-file-validate > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
+            QELM_MISSING_TOOL("desktop-file-validate", "desktop-file-utils");
         std::string pattern = (fs::temp_directory_path() / "qelm-setup-menu-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_base = fs::canonical(pattern);

@@ -3,6 +3,7 @@
 #include <authoring/authoringerror.h>
 #include <authoring/connection.h>
 #include <authoring/sampledatabase.h>
+#include <testsupport/missingtool.h>
 #include <testsupport/temproot.h>
 
 #include <gtest/gtest.h>
@@ -52,8 +53,7 @@ protected:
         } else {
             m_server = TestPostgresServer();
             if (m_server.empty())
-                GTEST_SKIP() << "No test PostgreSQL server: PostgreSQL is not installed "
-                                "(tests/pg-test-server.sh found no /usr/lib/postgresql/*/bin)";
+                QELM_MISSING_TOOL("PostgreSQL", "postgresql");
             static int serial = 0;
             m_database = "qelm_test_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
         }

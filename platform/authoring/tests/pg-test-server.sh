@@ -9,7 +9,8 @@
 # The role QELM_PG_USER (default usrelm) with password QELM_PG_PASSWORD (default
 # tavrok) may log on over TCP with that password only, may create databases,
 # and owns the database "orvet".
-# Exit 77 when no PostgreSQL server binaries are installed (tests then skip).
+# Exit 77 when no PostgreSQL server binaries are installed (the tests then fail
+# naming the package, or skip when QELM_TESTS_MAY_SKIP=1).
 set -euo pipefail
 
 usage() {

@@ -3,6 +3,7 @@
 #include <desktop/screen.h>
 #include <shell/process.h>
 
+#include <testsupport/missingtool.h>
 #include <testsupport/scopedenv.h>
 #include <testsupport/stderrcapture.h>
 #include <testsupport/tempdir.h>
@@ -398,7 +399,7 @@ int attendedOnDisplay(const std::string& display) {
 TEST_F(DesktopApplication, RealDisplayShowsBoxesAndKeepsTopmostWindowsInPlace) {
     Xvfb server;
     if (!server.started())
-        GTEST_SKIP() << "Xvfb is not installed";
+        QELM_MISSING_TOOL("Xvfb", "xvfb");
     ASSERT_TRUE(server.ready()) << "Xvfb did not open " << server.display();
     EXPECT_EXIT(std::_Exit(attendedOnDisplay(server.display())), ::testing::ExitedWithCode(0), "");
 }

@@ -2,11 +2,13 @@
 
 #include <testsupport/backgroundprogram.h>
 #include <testsupport/files.h>
+#include <testsupport/missingtool.h>
 #include <testsupport/programrun.h>
 #include <testsupport/scopedenv.h>
 #include <testsupport/tempdir.h>
 #include <testsupport/temproot.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -126,6 +128,38 @@ TEST(TestSupportBackgroundProgram, ReportsOutputExitCodeSignalsAndBounds) {
     BackgroundProgram missing("/no/such/program", {}, folder.path() / "missing");
     EXPECT_FALSE(missing.started());
     EXPECT_EQ(missing.wait().exitCode, -1) << "a program that never ran did not succeed";
+}
+
+void needsAToolThatIsMissing() {
+    QELM_MISSING_TOOL("qelm-no-such-tool", "qelm-no-such-package") << " (for the drawing)";
+    ADD_FAILURE() << "went on past the missing tool";
+}
+
+TEST(TestSupportMissingTool, FailsNamingThePackageUnlessSkippingIsAskedFor) {
+    struct Case {
+        std::optional<std::string> maySkip;
+        bool skipped;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{"0", false}, Case{"", false}, Case{"1", true}}) {
+        SCOPED_TRACE(c.maySkip.value_or("<unset>"));
+        const ScopedEnv maySkip(missingToolsMaySkipVariable, c.maySkip);
+        ::testing::TestPartResultArray results;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            needsAToolThatIsMissing();
+        }
+        ASSERT_EQ(results.size(), 1);
+        const ::testing::TestPartResult& result = results.GetTestPartResult(0);
+        EXPECT_EQ(result.skipped(), c.skipped);
+        EXPECT_EQ(result.fatally_failed(), !c.skipped);
+        const std::string message = result.message();
+        EXPECT_NE(message.find("qelm-no-such-tool is not installed (Debian package qelm-no-such-package)"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("(for the drawing)"), std::string::npos) << message;
+        EXPECT_EQ(message.find("QELM_TESTS_MAY_SKIP=1") != std::string::npos, !c.skipped) << message;
+    }
 }
 
 } // namespace
