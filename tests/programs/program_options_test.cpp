@@ -93,8 +93,9 @@ TEST_P(ProgramOptionsTest, HelpSaysHowTheProgramIsCalled) {
         EXPECT_EQ(help.err, "");
         EXPECT_NE(help.out.find(GetParam().name), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
-        if (kPortuguesePrograms.count(GetParam().name))
+        if (kPortuguesePrograms.count(GetParam().name)) {
             EXPECT_EQ(help.out.rfind("Uso: " + GetParam().name, 0), 0u) << help.out;
+        }
         expectNothingWritten();
     }
 }
