@@ -14,8 +14,6 @@ namespace {
 
 class HalvikApplicationTest : public TempRoot {};
 
-} // namespace
-
 TEST_F(HalvikApplicationTest, TheApplicationObjectIsSharedAndSaysWhenItIsMissing) {
     ASSERT_EQ(callEntry(kLibrary, qelm::com::kDllUnregisterServer), qelm::com::hr::S_OK);
     try {
@@ -34,3 +32,5 @@ TEST_F(HalvikApplicationTest, TheApplicationObjectIsSharedAndSaysWhenItIsMissing
     EXPECT_EQ(first.GetWindowsSysDir(&folder), qelm::com::hr::S_OK);
     EXPECT_EQ(folder, root().string() + "/system/");
 }
+
+} // namespace

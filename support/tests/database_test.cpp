@@ -103,8 +103,6 @@ protected:
     std::optional<dao::Database> m_db;
 };
 
-} // namespace
-
 TEST_F(HalvikDatabaseTest, CreateMDBFileReportsTheEngineErrorNumber) {
     EXPECT_TRUE(fs::is_regular_file(m_file));
     EXPECT_EQ(m_db->TableDefs().Count(), 1) << "only the engine's own table";
@@ -319,3 +317,5 @@ TEST_F(HalvikDatabaseTest, FieldTypeTables) {
     EXPECT_EQ(call("ConvIntFieldToText", {std::int16_t(10)}), Variant("dbText"));
     EXPECT_EQ(call("FieldTypeMysqlToMDB", {std::int16_t(253)}), Variant(std::int16_t(10)));
 }
+
+} // namespace

@@ -62,8 +62,6 @@ protected:
     fs::path m_dir;
 };
 
-} // namespace
-
 TEST_F(HalvikFilesTest, FileExistIsWhetherTheFileOpensForReading) {
     const fs::path file = make("present.txt");
     const fs::path empty = make("empty.txt", "");
@@ -191,3 +189,5 @@ TEST_F(HalvikFilesTest, ShowErrorMessageTextsAndTitle) {
     EXPECT_EQ(call("ShowErrorMessage", args), Variant());
     EXPECT_EQ(capture.text(), shownBox(76, kFolderMissing));
 }
+
+} // namespace

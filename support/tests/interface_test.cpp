@@ -52,8 +52,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(HalvikInterfaceTest, RegistrationIdentities) {
     const std::string clsid = qelm::halvik::CLSID_clsdbole.toString();
     const std::string libid = qelm::halvik::LIBID_halvik.toString();
@@ -210,3 +208,5 @@ TEST_F(HalvikInterfaceTest, TheLibraryMayUnloadOnlyWithoutObjects) {
     dlclose(library);
     HalvikTest::SetUp();
 }
+
+} // namespace

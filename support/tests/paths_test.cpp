@@ -54,8 +54,6 @@ const PathCase kPathCases[] = {
 
 class HalvikPathsTest : public HalvikTest {};
 
-} // namespace
-
 TEST_F(HalvikPathsTest, PathMethodsThroughTheInterface) {
     for (const PathCase& entry : kPathCases) {
         std::string variable = entry.input;
@@ -168,3 +166,5 @@ TEST_F(HalvikPathsTest, FoldersThatCannotBeHadGiveTheEmptyText) {
         EXPECT_EQ(result, "") << folder;
     }
 }
+
+} // namespace

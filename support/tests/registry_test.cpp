@@ -81,8 +81,6 @@ Variant triple(std::int32_t type, const std::string& name, const std::string& da
     return Variant(VariantArray::fromList({type, name, data}));
 }
 
-} // namespace
-
 TEST_F(HalvikRegistryTest, ReadRegistryDecodesTextAndNumbers) {
     const std::string appPaths = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
     EXPECT_EQ(read("Path", appPaths), "") << "no such key";
@@ -258,3 +256,5 @@ TEST_F(HalvikRegistryTest, EnumerationValues) {
     EXPECT_EQ(cls().ReadRegistry(0x12345, "Software\\Qelm", "x", &result), qelm::com::hr::S_OK);
     EXPECT_EQ(result, "") << "not a root handle";
 }
+
+} // namespace

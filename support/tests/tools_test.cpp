@@ -35,8 +35,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(HalvikToolsTest, MethodsTakingPlainValuesRunByName) {
     const std::string sys = root().string() + "/system/";
     const fs::path file = root() / "present.txt";
@@ -164,3 +162,5 @@ TEST_F(HalvikToolsTest, ExportsOnlyTheEntryPointsAndTheMarker) {
     EXPECT_EQ(exported, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
                                                "DllUnregisterServer", "OLESelfRegister"}));
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(HalvikWindowTest, FormOnTopKeepsThePlaceAndSize) {
     QWidget window;
     window.setGeometry(120, 80, 320, 200);
@@ -205,3 +203,5 @@ TEST_F(HalvikWindowTest, AnErrorMessageTakesTheHourglassAway) {
     EXPECT_NE(capture.text().find("(53) - Mensagem de Erro do Sistema"), std::string::npos);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
+
+} // namespace

@@ -110,8 +110,6 @@ protected:
     ComPtr<Probe> m_probe = Probe::create();
 };
 
-} // namespace
-
 TEST_F(ComDispatchTest, NamesResolveWithoutRegardToCase) {
     std::int32_t lower = 0;
     std::int32_t mixed = 0;
@@ -286,3 +284,5 @@ TEST(ComModule, CountsLiveObjectsAndLocks) {
     Module::unlock();
     EXPECT_TRUE(Module::canUnloadNow());
 }
+
+} // namespace

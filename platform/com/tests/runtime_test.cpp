@@ -98,8 +98,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ComRuntimeTest, RegistrationWritesTheStandardKeysAndRemovesThem) {
     const std::string clsid = qelmtest::kCalcClsid.toString();
     const std::string libid = qelmtest::kCalcLibid.toString();
@@ -344,3 +342,5 @@ TEST_F(ComRuntimeTest, TheLibraryStaysLoadedWhileObjectsLiveOrItIsLocked) {
     third = createObject(qelmtest::kCalcProgId);
     EXPECT_EQ(callByName(third.get(), "Sum", {2, 3}), Variant(5));
 }
+
+} // namespace

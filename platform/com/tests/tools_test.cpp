@@ -49,8 +49,6 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-} // namespace
-
 TEST_F(ComToolsTest, RegisterCreateCallAndUnregister) {
     Outcome registered = regsvr32({"/s", kComponent});
     EXPECT_EQ(registered.exitCode, 0);
@@ -236,3 +234,5 @@ TEST_F(ComToolsTest, ARegistryFileThatIsNoHiveIsNamedAtOnce) {
     EXPECT_EQ(registered.exitCode, 5) << registered.err;
     EXPECT_TRUE(contains(registered.err, hive + " cannot be used: file is not a database")) << registered.err;
 }
+
+} // namespace
