@@ -1,12 +1,8 @@
 # qelm_add_test(NAME name SOURCES ... LIBS ... [LABEL unit|e2e] [FIXTURE name] [ENVIRONMENT VAR=VALUE ...])
 # One GoogleTest executable per unit, registered with CTest. Every test runs
 # offscreen and unattended, and finds the build tree in QELM_BUILD_DIR; each
-# test sets its own QELM_ROOT. The target unit_tests builds every unit test
-# (and what they depend on) and nothing else, for the sanitizer build.
-# Unit test programs are not part of `all`: the test command runs them only in
-# the sanitizer build, so its plain build compiles the programs, the
-# end-to-end tests and the benchmarks, not a second copy of every unit test.
-# The dev build preset asks for both targets.
+# test sets its own QELM_ROOT. Every test program is part of `all`; the target
+# unit_tests builds the unit tests (and what they depend on) and nothing else.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 enable_testing()
@@ -41,14 +37,26 @@ target_precompile_headers(qelm_test_pch PRIVATE
 # The user's own menu and settings stay untouched: XDG folders of the build tree.
 set(QELM_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QELM_UNATTENDED=1;QELM_BUILD_DIR=${CMAKE_BINARY_DIR};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config")
 
-# Sets the environment of the discovered tests of a target. A list handed to
-# gtest_discover_tests' PROPERTIES keeps only its first element, so the
-# environment is set by a script that runs after discovery instead.
-function(qelm_set_test_environment target)
+# Qt WebEngine's own Chromium deletes some objects through a pointer of another
+# size, which AddressSanitizer stops every process that shows a web page for
+# (new-delete-type-mismatch, in frames of libQt6WebEngineCore only). The
+# end-to-end tests run such processes, so that check is off in them; in the
+# project's code -Wdelete-non-virtual-dtor catches the usual cause at compile time.
+set(QELM_E2E_ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+
+# Sets the environment of the discovered tests of a target (LABEL: theirs). A
+# list handed to gtest_discover_tests' PROPERTIES keeps only its first element,
+# so the environment is set by a script that runs after discovery instead.
+function(qelm_set_test_environment target label)
     set(environment ${QELM_TEST_ENVIRONMENT} ${ARGN})
+    set(modification "")
+    if(label STREQUAL "e2e")
+        set(modification ${QELM_E2E_ENVIRONMENT_MODIFICATION})
+    endif()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
     file(WRITE ${script} "if(${target}_TESTS)
-    set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")
+    set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\"
+                         ENVIRONMENT_MODIFICATION \"${modification}\")
 endif()
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
@@ -62,7 +70,6 @@ function(qelm_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     if(T_LABEL STREQUAL "unit")
         add_dependencies(unit_tests ${T_NAME})
-        set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qelm::testsupport GTest::gtest GTest::gtest_main)
     target_compile_options(${T_NAME} PRIVATE ${QELM_TEST_COMPILE_OPTIONS})
@@ -75,5 +82,5 @@ function(qelm_add_test)
         DISCOVERY_TIMEOUT 60
         TEST_LIST ${T_NAME}_TESTS
         PROPERTIES ${properties})
-    qelm_set_test_environment(${T_NAME} ${T_ENVIRONMENT})
+    qelm_set_test_environment(${T_NAME} ${T_LABEL} ${T_ENVIRONMENT})
 endfunction()
