@@ -92,7 +92,8 @@ TEST_F(HalvikPathsTest, PositionsAreIntegers) {
     EXPECT_EQ(result, "");
 
     // StripDirSep's length overflows and the failure goes back to the caller.
-    std::string longFolder = std::string(40000, 'x') + "/";
+    std::string longFolder(40000, 'x');
+    longFolder += '/';
     EXPECT_EQ(cls().StripDirSep(&longFolder, &result), raised(6));
     EXPECT_EQ(longFolder.size(), 40001u);
     // Characters, not bytes, are counted: 20000 two-byte letters fit.
