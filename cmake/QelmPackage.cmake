@@ -53,18 +53,21 @@ install(TARGETS qelmserve qelmcat reg regsvr32 qelmcom RUNTIME DESTINATION ${CMA
 
 # The CD folder: its static content and catalogue as the cd target assembled
 # them, and its programs and library from their targets (stripped).
-set(qelm_cd_programs qelmview setup)
+set(qelm_cd_programs qelmview setup qelmupdate)
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" qelm_cd_dir_pattern "${QELM_CD_DIR}")
 install(DIRECTORY ${QELM_CD_DIR}/ DESTINATION ${qelm_cd_install_dir}
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
-    REGEX "^${qelm_cd_dir_pattern}/(qelmview|setup|halvik\\.so|rgsvr\\.swd|utils/ar500ptb)$" EXCLUDE)
+    REGEX "^${qelm_cd_dir_pattern}/(qelmview|setup|qelmupdate|halvik\\.so|rgsvr\\.swd|utils/ar500ptb)$" EXCLUDE
+    # The sample's edition key is the build's test key: a package trusts no editions.
+    REGEX "^${qelm_cd_dir_pattern}/edicao\\.pub$" EXCLUDE)
 install(TARGETS ${qelm_cd_programs} RUNTIME DESTINATION ${qelm_cd_install_dir})
 install(TARGETS halvik LIBRARY DESTINATION ${qelm_cd_install_dir})
 install(TARGETS ar500ptb RUNTIME DESTINATION ${qelm_cd_install_dir}/utils)
 qelm_install_renamed_program(regsvr32 ${qelm_cd_install_dir} rgsvr.swd)
 qelm_install_program_link(qelmview ${qelm_cd_install_dir}/qelmview)
 qelm_install_program_link(qelm-setup ${qelm_cd_install_dir}/setup)
+qelm_install_program_link(qelmupdate ${qelm_cd_install_dir}/qelmupdate)
 
 # The converter: the component library, its batch program and their worker.
 install(TARGETS kestrin LIBRARY DESTINATION ${qelm_converter_install_dir})
@@ -84,6 +87,7 @@ endforeach()
 set(qelm_man_pages
     qelmview qelmview "viewer of the offline catalogue of construction specifications"
     qelm-setup setup "installs a catalogue CD for the user and starts the viewer"
+    qelmupdate qelmupdate "takes the newest signed edition of the catalogue over HTTP"
     pdfbatch pdfbatch "converts the pending documents of the authoring database to PDF"
     qelmserve qelmserve "serves the catalogue of a CD folder to any browser"
     qelmcat qelmcat "makes, fills and reads catalogue files and sample CD content"
@@ -116,6 +120,7 @@ execute_process(COMMAND ${QELM_GZIP} -9nc ${qelm_package_files}/changelog
 install(FILES ${qelm_package_files}/copyright ${qelm_package_files}/changelog.gz DESTINATION ${qelm_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/catalogue.md
               ${PROJECT_SOURCE_DIR}/docs/registry-export.md ${PROJECT_SOURCE_DIR}/docs/server.md
+              ${PROJECT_SOURCE_DIR}/docs/budget.md
         DESTINATION ${qelm_doc_dir})
 
 # The package.

@@ -1,7 +1,9 @@
 // The full-text index of the sample made by "qelmcat sample DIR --scale 100" (about 35,000
 // document rows): how fast the index is built, in pages a second, beside pdftotext run once
-// per file on a sample of the same files, and how long queries of one word, two words, a
-// prefix and a phrase take (p50 and p99 over many runs; the goal is under 10 ms at p99).
+// per file on a sample of the same files; the size of the index, table by table; how long
+// queries of every kind take (one word, two words, other forms of a word's stem, prefixes long
+// and short, phrases, OR, exclusions, a kind, a group; p50 and p99 over many runs; the goal is
+// under 10 ms at p99) and how long suggestions take (goal: under 5 ms at p99).
 //
 //   fulltext_bench [--cd DIR] [--pdftotext-files N] [--runs N] [--queries-only yes]
 //
@@ -119,8 +121,49 @@ void benchmarkPdftotext(const fs::path& cd, std::size_t files) {
 struct QueryKind {
     const char* name;
     std::vector<std::string> queries;
-    LastWord lastWord;
+    qelm::fulltext::SearchOptions options;
 };
+
+qelm::fulltext::SearchOptions typing() {
+    qelm::fulltext::SearchOptions options;
+    options.lastWord = LastWord::Prefix;
+    return options;
+}
+
+qelm::fulltext::SearchOptions ofKind(qelm::fulltext::Kind kind) {
+    qelm::fulltext::SearchOptions options;
+    options.kind = kind;
+    return options;
+}
+
+qelm::fulltext::SearchOptions ofGroup(std::string group) {
+    qelm::fulltext::SearchOptions options;
+    options.groupCode = std::move(group);
+    return options;
+}
+
+// The bytes of the index's tables (each with its shadow tables), from SQLite's dbstat.
+void printIndexSize(const fs::path& catalogue) {
+    qelm::sqlite::Connection db;
+    db.open(catalogue, SQLITE_OPEN_READONLY);
+    qelm::sqlite::Statement statement;
+    if (db.prepare("SELECT CASE WHEN name LIKE 'busca_paginas%' THEN 'busca_paginas' WHEN name LIKE "
+                   "'busca_titulos%' THEN 'busca_titulos' WHEN name LIKE 'busca_itens%' THEN 'busca_itens' WHEN "
+                   "name LIKE 'busca_formas%' THEN 'busca_formas' END AS t, sum(pgsize) FROM dbstat WHERE "
+                   "name LIKE 'busca%' GROUP BY t ORDER BY t",
+                   statement) != SQLITE_OK) {
+        std::printf("index size: no dbstat in this SQLite (%s)\n", db.errorText().c_str());
+        return;
+    }
+    double all = 0;
+    std::printf("index size by table:\n");
+    while (statement.step() == SQLITE_ROW) {
+        const double bytes = statement.columnDouble(1);
+        all += bytes;
+        std::printf("  %-14s %8.1f MB\n", statement.columnText(0).c_str(), bytes / 1e6);
+    }
+    std::printf("  %-14s %8.1f MB\n", "all", all / 1e6);
+}
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -131,19 +174,30 @@ void benchmarkQueries(const fs::path& catalogue, int runs) {
     Clock::time_point opened = Clock::now();
     qelm::fulltext::Searcher searcher(catalogue);
     std::printf("opening a searcher: %.3f ms\n", secondsSince(opened) * 1000);
+    using qelm::fulltext::Kind;
     const std::vector<QueryKind> kinds = {
         {"1 word",
          {"concreto", "argamassa", "impermeabilização", "cimento", "fiscalização", "vermiculita", "telhas"},
-         LastWord::Whole},
+         {}},
         {"2 words",
          {"manta asfáltica", "concreto armado", "traço cimento", "alvenaria blocos", "pintura acrílica",
           "contratada fiscalização"},
-         LastWord::Whole},
-        {"prefix", {"impermeab*", "arga*", "conc*", "tel*", "pint*", "fisc*"}, LastWord::Whole},
-        {"as-you-type", {"manta asf", "concreto ar", "impe", "traço 1:"}, LastWord::Prefix},
+         {}},
+        {"stems",
+         {"concretos", "impermeabilizações", "janelas aço", "demolicoes", "vergalhoes", "argamassas", "telha"},
+         {}},
+        {"prefix", {"impermeab*", "arga*", "conc*", "tel*", "pint*", "fisc*"}, {}},
+        {"long prefix", {"impermeab*", "impermeabiliza*", "fiscaliza*", "argamas*", "concretag*"}, {}},
+        {"as-you-type", {"manta asf", "concreto ar", "impe", "traço 1:"}, typing()},
         {"phrase",
          {"\"manta asfáltica\"", "\"NBR 6118\"", "\"traço 1:3\"", "\"argamassa de cimento\"", "\"proteção mecânica\""},
-         LastWord::Whole},
+         {}},
+        {"OR", {"manta OR telha", "concreto OR argamassa", "vergalhao OR janela", "tubo OR cano"}, {}},
+        {"exclusion", {"concreto -armado", "tubo -pvc", "argamassa -cimento", "manta -asfáltica"}, {}},
+        {"rows", {"tubo", "vergalhão", "janela aço", "080401", "M030101001", "pvc soldável"}, {}},
+        {"kind", {"concreto", "argamassa", "tubo"}, ofKind(Kind::Specifications)},
+        {"kind prices", {"concreto", "tubo", "janela"}, ofKind(Kind::Prices)},
+        {"group", {"concreto", "argamassa", "tubo"}, ofGroup("04")},
     };
     std::printf("queries, first page of 20 hits with snippets, %d runs each (wall time, then processor time):\n", runs);
     for (const QueryKind& kind : kinds) {
@@ -153,13 +207,13 @@ void benchmarkQueries(const fs::path& catalogue, int runs) {
             const std::string& query = kind.queries[static_cast<std::size_t>(r) % kind.queries.size()];
             Clock::time_point start = Clock::now();
             double cpuStart = threadMilliseconds();
-            qelm::fulltext::Results results = searcher.search(query, 0, 20, kind.lastWord);
+            qelm::fulltext::Results results = searcher.search(query, 0, 20, kind.options);
             cpu.push_back(threadMilliseconds() - cpuStart);
             times.push_back(secondsSince(start) * 1000);
-            total += results.total;
+            total += results.total + results.rowTotal;
         }
         std::printf("  %-12s wall p50 %7.3f p99 %7.3f ms | processor p50 %7.3f p99 %7.3f ms | %.0f documents a "
-                    "query%s\n",
+                    "query (rows too)%s\n",
                     kind.name, percentile(times, 0.5), percentile(times, 0.99), percentile(cpu, 0.5),
                     percentile(cpu, 0.99), static_cast<double>(total) / runs,
                     percentile(times, 0.99) < 10 ? "" : "  (wall p99 over the 10 ms goal)");
@@ -172,13 +226,43 @@ void benchmarkQueries(const fs::path& catalogue, int runs) {
             for (int r = 0; r < std::max(runs / 20, 20); ++r) {
                 Clock::time_point start = Clock::now();
                 double cpuStart = threadMilliseconds();
-                total = searcher.search(query, 0, 20, kind.lastWord).total;
+                total = searcher.search(query, 0, 20, kind.options).total;
                 cpu.push_back(threadMilliseconds() - cpuStart);
                 times.push_back(secondsSince(start) * 1000);
             }
             std::printf("    %-28s wall %7.3f  processor %7.3f  %8lld\n", query.c_str(), percentile(times, 0.99),
                         percentile(cpu, 0.99), static_cast<long long>(total));
         }
+}
+
+void benchmarkSuggestions(const fs::path& catalogue, int runs) {
+    qelm::fulltext::Searcher searcher(catalogue);
+    const std::vector<std::string> typed = {"co", "con",  "conc", "ja", "tu",        "ve",       "im",
+                                            "ar", "0804", "M03",  "01", "impermeab", "janela a", "tubo de"};
+    std::vector<double> times, cpu;
+    std::size_t listed = 0;
+    for (int r = 0; r < runs; ++r) {
+        const std::string& text = typed[static_cast<std::size_t>(r) % typed.size()];
+        Clock::time_point start = Clock::now();
+        double cpuStart = threadMilliseconds();
+        listed += searcher.suggest(text).size();
+        cpu.push_back(threadMilliseconds() - cpuStart);
+        times.push_back(secondsSince(start) * 1000);
+    }
+    std::printf(
+        "suggestions, %d runs: wall p50 %7.3f p99 %7.3f ms | processor p50 %7.3f p99 %7.3f ms | %.1f listed%s\n", runs,
+        percentile(times, 0.5), percentile(times, 0.99), percentile(cpu, 0.5), percentile(cpu, 0.99),
+        static_cast<double>(listed) / runs, percentile(times, 0.99) < 5 ? "" : "  (wall p99 over the 5 ms goal)");
+    std::printf("  per text (p99 ms):\n");
+    for (const std::string& text : typed) {
+        std::vector<double> each;
+        for (int r = 0; r < std::max(runs / 20, 20); ++r) {
+            Clock::time_point start = Clock::now();
+            static_cast<void>(searcher.suggest(text));
+            each.push_back(secondsSince(start) * 1000);
+        }
+        std::printf("    %-12s wall %7.3f\n", text.c_str(), percentile(each, 0.99));
+    }
 }
 
 } // namespace
@@ -224,7 +308,9 @@ int main(int argc, char** argv) {
         }
         std::printf("catalogue file with the index: %.1f MB\n",
                     static_cast<double>(fs::file_size(cd / "dbqelmcd.swd")) / 1e6);
+        printIndexSize(cd / "dbqelmcd.swd");
         benchmarkQueries(cd / "dbqelmcd.swd", runs);
+        benchmarkSuggestions(cd / "dbqelmcd.swd", runs);
     } catch (const std::exception& error) {
         std::cerr << "fulltext_bench: " << error.what() << '\n';
         if (!made.empty())

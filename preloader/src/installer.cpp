@@ -77,6 +77,7 @@ SetupFailure registrationFailure(const std::string& name, const Installer::Regis
 
 void Installer::InstallDependencies() {
     installCatalogue();
+    installUpdateSettings();
     installRegistrationTool();
     installLibrary(kSupportLibrary);
     installLibrary(kMovieControl);
@@ -108,6 +109,12 @@ void Installer::requireCatalogueOnCd(bool installed) {
     throw SetupFailure(std::string("o catálogo ") + kCatalogue + " do CD " + fault +
                            (installed ? "; o catálogo já instalado foi mantido" : ""),
                        catalogue);
+}
+
+void Installer::installUpdateSettings() {
+    for (const char* name : {kEditionKey, kUpdateAddress})
+        if (FileExist(m_appFolder + name))
+            copy(name, systemFolder() + name);
 }
 
 void Installer::installRegistrationTool() {

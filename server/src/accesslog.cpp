@@ -48,36 +48,16 @@ std::string formatLogLine(const LogEntry& entry) {
     return line;
 }
 
-AccessLog::AccessLog(const std::string& destination) {
-    if (destination == "-") {
-        m_fd = STDERR_FILENO;
-        return;
-    }
-    m_fd = ::open(destination.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
-        throw std::runtime_error("the access log '" + destination + "' cannot be opened: " + std::strerror(errno));
-    m_owned = true;
-}
-
-AccessLog::~AccessLog() {
-    if (m_owned)
-        ::close(m_fd);
+AccessLog::AccessLog(const std::string& file) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("the access log '" + file + "' cannot be opened: " + std::strerror(errno));
+    m_queue = std::make_shared<LineQueue>(fd, true);
 }
 
 void AccessLog::write(const LogEntry& entry) {
-    if (m_fd < 0)
-        return;
-    std::string line = formatLogLine(entry);
-    std::lock_guard lock(m_mutex);
-    std::size_t done = 0;
-    while (done < line.size()) {
-        ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return; // a full disc must not stop the answers
-        done += static_cast<std::size_t>(n);
-    }
+    if (m_queue)
+        m_queue->push(formatLogLine(entry));
 }
 
 } // namespace qelm::server

@@ -81,6 +81,10 @@ FileLookup CdFolder::open(std::string_view decodedPath, OpenedFile& file) const 
     if (resolved.empty() || resolved.size() <= root.size() || resolved.compare(0, root.size(), root) != 0 ||
         (root != "/" && resolved[root.size()] != '/'))
         return FileLookup::NotFound;
+    // A link inside the folder to a hidden name (".env", ".git/...") hides nothing: the
+    // resolved path obeys the same rule as the address.
+    if (checkSegments(std::string_view(resolved).substr(root == "/" ? 0 : root.size())) != FileLookup::Found)
+        return FileLookup::NotFound;
     int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return FileLookup::NotFound;

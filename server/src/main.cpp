@@ -4,6 +4,9 @@
 #include <server/serveroptions.h>
 #include <version/standardoptions.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -58,6 +61,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Pages of a few hundred kilobytes and more get memory of their own from the system, given back
+    // as soon as they are sent; otherwise a burst of large pages would stay with the process.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
     try {
         CatalogServer server(options);
@@ -66,7 +72,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.stop();
+        if (!server.stop()) {
+            // A page thread still busy (a long search) is not waited for: the stop is bounded.
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         return 0;
     } catch (const std::exception& error) {
         return fail(error.what(), 1);

@@ -143,7 +143,9 @@ Reply cdFileReply(OpenedFile file, std::string_view path, const RequestHeaders& 
         current = anyTagMatches(request.ifNoneMatch, tag);
     } else if (!request.ifModifiedSince.empty()) {
         std::optional<std::time_t> since = parseHttpDate(request.ifModifiedSince);
-        current = since && modified <= *since;
+        // A date still to come is no date the client saw the file at (a wrong clock, a forged
+        // header): ignored, or the file would look unchanged until then.
+        current = since && *since <= std::time(nullptr) && modified <= *since;
     }
     if (current) {
         reply.status = 304;

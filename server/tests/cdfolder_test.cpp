@@ -49,6 +49,10 @@ protected:
         fs::create_symlink(m_base / "outside.txt", m_cd / "imagens" / "fora.txt");
         fs::create_symlink(m_base, m_cd / "pasta-fora");
         fs::create_symlink(m_cd / "index.html", m_cd / "inicio.html");
+        fs::create_directories(m_cd / ".git");
+        write(m_cd / ".git" / "config", "hidden too");
+        fs::create_symlink(".hidden", m_cd / "aberto.txt");
+        fs::create_symlink("../.git/config", m_cd / "imagens" / "config.txt");
         // A known modification time for the validators.
         struct timeval times[2] = {{1700000000, 0}, {1700000000, 0}};
         ::utimes((m_cd / "arvore" / "01" / "et 0101.pdf").c_str(), times);
@@ -97,6 +101,8 @@ TEST_F(CdFolderTest, OpensPlainFilesInsideTheFolderOnly) {
              {"/", FileLookup::NotFound},
              {"//etc/passwd", FileLookup::NotFound}, // an absolute path after the first "/"
              {"/.hidden", FileLookup::NotFound},
+             {"/aberto.txt", FileLookup::NotFound},             // a link to a hidden file
+             {"/imagens/config.txt", FileLookup::NotFound},     // a link into a hidden folder
              {"/imagens/fora.txt", FileLookup::NotFound},       // a link pointing out
              {"/pasta-fora/outside.txt", FileLookup::NotFound}, // a folder link pointing out
              {"/../outside.txt", FileLookup::BadPath},
@@ -143,8 +149,11 @@ TEST_F(CdFolderTest, AnswersNotModifiedWhenTheClientsCopyIsCurrent) {
              // If-None-Match decides alone when both are sent
              {validators("\"other\"", formatHttpDate(1800000000)), 200},
              {validators({}, formatHttpDate(1700000000)), 304},
-             {validators({}, formatHttpDate(1800000000)), 304},
+             {validators({}, formatHttpDate(1750000000)), 304},
              {validators({}, formatHttpDate(1600000000)), 200},
+             // a date still to come (a wrong clock, a forged header) is no proof of a current copy
+             {validators({}, formatHttpDate(std::time(nullptr) + 86400)), 200},
+             {validators({}, formatHttpDate(4100000000)), 200},
              {validators({}, "not a date"), 200},
          }) {
         Reply reply = documentReply(c.request);

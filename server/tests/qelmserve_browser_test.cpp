@@ -1,7 +1,8 @@
 // The catalogue in a real browser (Debian's chromium, headless): the tree
 // beside the home page, a folder opened, a price table, a materials link, the
 // search form and the materials form, back, a PDF; the same without scripts;
-// the phone layout. Screenshots at 1280x800 and 360x740 are written to the
+// the phone layout; catalogue text that looks like script never runs.
+// Screenshots at 1280x800 and 360x740 are written to the
 // build folder.
 
 #include "devtools.h"
@@ -14,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace qelm::server::test {
 namespace {
@@ -290,6 +294,52 @@ TEST_F(BrowserTest, LoadsTheFoldersOfALargeTreeWhenTheyOpen) {
     ASSERT_TRUE(b.waitUntil("location.pathname.startsWith('/click/') && " + treeFolder("020100 - Escavações Manuais") +
                             " !== undefined"))
         << b.error();
+}
+
+TEST_F(BrowserTest, RunsTheViewersScriptsButNeverTheCataloguesText) {
+    const fs::path hostile = m_base / "hostil";
+    fs::create_directories(hostile);
+    for (const char* entry : {"dbqelmcd.swd", "index.html"})
+        fs::copy(fs::path(QELM_CD_DIR) / entry, hostile / entry);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((hostile / "dbqelmcd.swd").c_str(), &db), SQLITE_OK);
+    const int changed = sqlite3_exec(db,
+                                     "UPDATE tabela_precos SET servicos = servicos || "
+                                     "'<script>window.top.injected = 1</script>' WHERE codigo LIKE '010100%';"
+                                     "UPDATE tabela_materiais SET material = "
+                                     "'<img src=x onerror=\"window.top.injected = 2\">' || material "
+                                     "WHERE codigo LIKE 'M0101%';",
+                                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(changed, SQLITE_OK);
+    startServer(hostile.string());
+    Chromium& b = browser();
+    struct Case {
+        QString path;
+        QString title;
+    };
+    for (const Case& c : {Case{"/*010100", "Tabela de Preços do Serviço"}, Case{"/tm.html?M010100000?n=2", ""}}) {
+        ASSERT_FALSE(b.command("Page.navigate", {{"url", m_address + c.path}}).isEmpty()) << b.error();
+        ASSERT_TRUE(b.waitUntil("document.readyState === 'complete' && location.href.endsWith('" + c.path + "')"))
+            << b.error();
+        std::this_thread::sleep_for(300ms); // the broken picture's error comes after the load
+        EXPECT_EQ(b.evaluate("typeof window.injected").toString(), "undefined") << c.path.toStdString();
+        EXPECT_TRUE(b.evaluate("document.documentElement.innerHTML.includes('window.top.injected')").toBool())
+            << c.path.toStdString() << ": the text is in the page as written";
+    }
+    // The viewer's own print link still prints.
+    ASSERT_FALSE(b.command("Page.navigate", {{"url", m_address + "/*010100"}}).isEmpty());
+    ASSERT_TRUE(b.waitUntil("document.readyState === 'complete' && location.href.endsWith('/*010100')"));
+    b.evaluate("window.print = function () { window.printed = true; }");
+    ASSERT_TRUE(b.click("[...document.querySelectorAll('a')].find(a => a.textContent.includes('IMPRIMIR'))"));
+    EXPECT_TRUE(b.waitUntil("window.printed === true", 5s)) << "the print link is blocked";
+    // The search page's own scripts run: the code field has the focus, an empty search is refused.
+    ASSERT_FALSE(b.command("Page.navigate", {{"url", m_address + "/sm.html"}}).isEmpty());
+    ASSERT_TRUE(b.waitUntil("document.readyState === 'complete' && document.title === 'Pesquisar'"));
+    EXPECT_EQ(b.evaluate("document.activeElement && document.activeElement.name").toString(), "codigo");
+    b.evaluate("window.alert = function (text) { window.refused = text; }");
+    ASSERT_TRUE(b.click("document.querySelector(\"input[name='botao_buscar']\")"));
+    EXPECT_TRUE(b.waitUntil("window.refused !== undefined", 5s)) << "the form's check did not run";
 }
 
 } // namespace

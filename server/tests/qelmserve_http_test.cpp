@@ -10,10 +10,12 @@
 #include <testsupport/files.h>
 #include <testsupport/programrun.h>
 
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -74,6 +76,51 @@ std::string gunzip(const std::string& packed) {
     }
     inflateEnd(&stream);
     return result == Z_STREAM_END ? out : std::string();
+}
+
+// Runs statements on a catalogue, as another program would; the error text when one fails.
+std::string executeSql(const fs::path& catalogue, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string error;
+    if (sqlite3_open(catalogue.c_str(), &db) != SQLITE_OK)
+        error = sqlite3_errmsg(db);
+    else if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return error;
+}
+
+// A connection from a loopback address of its own (127.x.y.z), as from another client.
+int connectFrom(const std::string& source, std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed the connection (without waiting).
+bool closedByServer(int fd) {
+    char byte = 0;
+    ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A small CD folder: the sample's catalogue and home page, for a server to be changed under.
+fs::path smallCd(const fs::path& sampleCd, const fs::path& folder) {
+    fs::create_directories(folder);
+    for (const char* entry : {"dbqelmcd.swd", "index.html"})
+        fs::copy(sampleCd / entry, folder / entry, fs::copy_options::overwrite_existing);
+    return folder;
 }
 
 // The addresses of a page's links, pictures and forms: href, src and action, quoted or not.
@@ -676,6 +723,16 @@ TEST_F(QelmserveTest, LogsEachRequestInTheCommonLogFormat) {
 
 class OwnServer : public QelmserveTest {
 protected:
+    // The sample a hundred times over, where a materials search by a single letter takes a while.
+    fs::path largeSample() {
+        const fs::path large = s_base / "grande";
+        if (!fs::exists(large / "dbqelmcd.swd")) {
+            qelm::testing::ProgramRun sample = runProgram(QELMCAT_PATH, {"sample", large.string(), "--scale", "100"});
+            EXPECT_EQ(sample.exitCode, 0) << sample.err;
+        }
+        return large;
+    }
+
     std::unique_ptr<ServerProcess> start(std::vector<std::string> args, const std::string& name,
                                          const fs::path& folder = {}) {
         args.push_back(folder.empty() ? s_cd.string() : folder.string());
@@ -703,10 +760,7 @@ TEST_F(OwnServer, StopsCleanlyOnSigtermAndSigint) {
 }
 
 TEST_F(OwnServer, AnswersOtherPagesWhileSlowSearchesRun) {
-    // The sample a hundred times over, where a materials search by a single letter takes a while.
-    const fs::path large = s_base / "grande";
-    qelm::testing::ProgramRun sample = runProgram(QELMCAT_PATH, {"sample", large.string(), "--scale", "100"});
-    ASSERT_EQ(sample.exitCode, 0) << sample.err;
+    const fs::path large = largeSample();
     auto server = start({"--listen", "127.0.0.1:0", "--threads", "2", "--per-ip", "64"}, "searches", large);
     ASSERT_NE(server->port(), 0) << server->errors();
     const std::string search = "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar";
@@ -821,6 +875,241 @@ TEST_F(OwnServer, ExplainsWhyItCannotStart) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST_F(OwnServer, AnswersWhileTheCatalogueCannotBeOpenedAndRecoversAfter) {
+    const fs::path cd = smallCd(s_cd, s_base / "ocupado");
+    auto server = start({"--listen", "127.0.0.1:0", "--threads", "4", "--per-ip", "64"}, "busy", cd);
+    ASSERT_NE(server->port(), 0) << server->errors();
+    // The catalogue away for a moment (a new edition being copied in): the request threads'
+    // first opening of it fails.
+    fs::rename(cd / "dbqelmcd.swd", cd / "dbqelmcd.swd.novo");
+    for (int i = 0; i < 12; ++i) {
+        Answer answer = get(server->port(), "/*010100");
+        EXPECT_EQ(answer.status, 503) << i;
+        EXPECT_FALSE(answer.header("retry-after").empty()) << i;
+    }
+    fs::rename(cd / "dbqelmcd.swd.novo", cd / "dbqelmcd.swd");
+    // Once it is back every thread reads it again.
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(get(server->port(), "/*010100").status, 200) << i;
+    EXPECT_EQ(server->stop(), 0);
+}
+
+TEST_F(OwnServer, StopsWithinTenSecondsUnderLoadAndSkipsPagesOfClientsGone) {
+    const fs::path large = largeSample();
+    const fs::path log = s_base / "gone.log";
+    auto server =
+        start({"--listen", "127.0.0.1:0", "--threads", "2", "--per-ip", "512", "--log", log.string()}, "gone", large);
+    ASSERT_NE(server->port(), 0) << server->errors();
+    const std::string search = "/tm.html?busca_codigo=&busca_desc=a&selecao=preco&Submit=buscar";
+    // Searches whose clients leave while they wait: at most the ones already running are made.
+    {
+        std::vector<std::unique_ptr<Connection>> leaving;
+        for (int i = 0; i < 40; ++i) {
+            leaving.push_back(std::make_unique<Connection>(server->port()));
+            leaving.back()->sendBytes("GET " + search + "&n=" + std::to_string(i) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        std::this_thread::sleep_for(300ms);
+    }
+    Answer after = get(server->port(), "/tm.html?M000000000?n=0");
+    EXPECT_EQ(after.status, 200);
+    // The log line of the index comes once it is sent; the searches' lines, if any, before it.
+    std::string lines;
+    for (int i = 0; i < 300 && lines.find("M000000000") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(100ms);
+        lines = qelm::testing::readFile(log);
+    }
+    std::this_thread::sleep_for(1s);
+    lines = qelm::testing::readFile(log);
+    std::size_t made = 0;
+    for (std::size_t at = lines.find("busca_desc=a"); at != std::string::npos; at = lines.find("busca_desc=a", at + 1))
+        made += lines.compare(lines.find('"', at) + 1, 5, " 200 ") == 0 ? 1 : 0;
+    EXPECT_LT(made, 10u) << "pages of clients that had gone were made:\n" << lines;
+
+    // Under load, with more searches waiting than page threads: a bounded, clean stop.
+    std::vector<std::unique_ptr<Connection>> waiting;
+    for (int i = 0; i < 60; ++i) {
+        waiting.push_back(std::make_unique<Connection>(server->port()));
+        waiting.back()->sendBytes("GET " + search + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    std::this_thread::sleep_for(300ms);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(server->stop(SIGTERM, 11s), 0) << server->errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 11s);
+    EXPECT_EQ(server->errors().find("suspended"), std::string::npos) << server->errors();
+    for (auto& connection : waiting) {
+        Answer answer = connection->readAnswer(false, 5s);
+        EXPECT_TRUE(answer.closed || answer.status == 200 || answer.status == 503) << answer.status;
+    }
+}
+
+TEST_F(OwnServer, KeepsRoomForNewClientsAgainstSlowHeadersFromManyAddresses) {
+    // 300 descriptors: room for (300 - 64) / 2 = 118 connections, of which 11 are kept for newcomers.
+    const std::vector<std::string> args = {
+        "--nofile=300:300", QELMSERVE_PATH, "--listen", "127.0.0.1:0", "--per-ip", "4", s_cd.string()};
+    ServerProcess server("/usr/bin/prlimit", args, (s_base / "many.err").string());
+    ASSERT_NE(server.port(), 0) << "prlimit (util-linux) is needed: " << server.errors();
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        int fd = connectFrom("127.0." + std::to_string(1 + i / 200) + "." + std::to_string(2 + i % 200), server.port());
+        ASSERT_GE(fd, 0) << i;
+        ::send(fd, "GET /index.html HTTP/1.1\r\nHo", 29, MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    // A new client is answered at once, however many slow ones came before it.
+    Answer fresh = get(server.port(), "/index.html");
+    EXPECT_EQ(fresh.status, 200);
+    std::this_thread::sleep_for(500ms);
+    std::size_t held = 0;
+    for (int fd : slow)
+        held += closedByServer(fd) ? 0 : 1;
+    EXPECT_LE(held, 118u) << "connections held";
+    EXPECT_GT(held, 50u) << "the oldest were shed, not all";
+    // A header trickled a byte at a time is cut once it has taken more than ten seconds.
+    int trickle = connectFrom("127.0.9.9", server.port());
+    ASSERT_GE(trickle, 0);
+    bool cut = false;
+    for (int second = 0; second < 20 && !cut; ++second) {
+        ::send(trickle, "X", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(1s);
+        cut = closedByServer(trickle);
+    }
+    EXPECT_TRUE(cut) << "a trickled header kept its connection for 20 s";
+    for (int fd : slow)
+        ::close(fd);
+    ::close(trickle);
+    EXPECT_EQ(server.stop(), 0) << server.errors();
+}
+
+TEST_F(OwnServer, LogToAPipeNobodyReadsNeverHoldsAnAnswer) {
+    const fs::path fifo = s_base / "log.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end is open but nobody reads: the pipe fills and stays full.
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // Standard error to the pipe (through a shell, so the test's own reading of the server's
+    // standard error never waits on the pipe).
+    ServerProcess server("/bin/sh",
+                         {"-c", "exec \"$0\" --listen 127.0.0.1:0 --log - \"$1\" 2>\"$2\"", QELMSERVE_PATH,
+                          s_cd.string(), fifo.string()},
+                         (s_base / "pipe.err").string());
+    ASSERT_NE(server.port(), 0);
+    Connection connection(server.port());
+    // Long addresses make long lines: the pipe and then the log's queue (1 MiB) fill after a few hundred.
+    const std::string target = "/nada-" + std::string(7000, 'a');
+    int answered = 0;
+    for (int i = 0; i < 400; ++i) {
+        connection.sendBytes("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        answered += connection.readAnswer(false, 10s).status == 404 ? 1 : 0;
+    }
+    EXPECT_EQ(answered, 400);
+    // Once the pipe is read again the lines come whole, with the count of those dropped meanwhile.
+    std::string text;
+    char buffer[65536];
+    const auto drain = [&] {
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+    };
+    drain();
+    for (int i = 0; i < 100 && text.find("log lines were dropped") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        drain();
+    }
+    EXPECT_NE(text.find("log lines were dropped"), std::string::npos);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("127.0.0.1 - - [", 0) == 0 || line.rfind("qelmserve: ", 0) == 0) << line;
+    EXPECT_EQ(server.stop(SIGTERM, 10s), 0);
+    ::close(reader);
+}
+
+TEST_F(OwnServer, TellsBrowsersToRunOnlyTheViewersScriptsAndKeepsThePageBytes) {
+    const fs::path cd = smallCd(s_cd, s_base / "hostil");
+    ASSERT_EQ(executeSql(cd / "dbqelmcd.swd",
+                         "UPDATE tabela_precos SET servicos = servicos || '<script>alert(1)</script>' "
+                         "WHERE codigo LIKE '010100%';"
+                         "UPDATE tabela_materiais SET material = '<img src=x onerror=alert(2)>' || material "
+                         "WHERE codigo LIKE 'M0101%';"),
+              "");
+    auto server = start({"--listen", "127.0.0.1:0"}, "hostile", cd);
+    ASSERT_NE(server->port(), 0) << server->errors();
+    struct Case {
+        std::string target;
+        std::string injected;
+        std::string injectedScript;
+    };
+    const std::vector<Case> cases = {
+        {"/*010100", "<script>alert(1)</script>", "alert(1)"},
+        {"/tm.html?M010100000?n=2", "<img src=x onerror=alert(2)>", "alert(2)"},
+        {"/tm.html?busca_codigo=&busca_desc=cimento&selecao=grupo&Submit=buscar", "<img src=x onerror=alert(2)>",
+         "alert(2)"},
+    };
+    // The scripts the viewer writes itself (the search page's), by their SHA-256.
+    const std::string ownScript =
+        "'sha256-Uo6Ieh6sAdXJvoZH72Al74fZTjYO+4POuVLAWMn01Ts='"; // document.form1.codigo.focus();
+    const std::string ownHandler = "'sha256-EaxsmI3WGZwVLx+H1OBMAs9sV23TMmaWPSI7haD7S8o='"; // return valida_cod(this)
+    const std::map<std::string, std::string> injectedHashes = {
+        {"alert(1)", "'sha256-bhHHL3z2vDgxUt0W3dWQOrprscmda2Y5pLsLg4GF+pI='"},
+        {"alert(2)", "'sha256-4axlHpxgDbFzJObpXPFZgZhULrEGgJiud3OwxN9unHg='"},
+    };
+    for (const Case& c : cases) {
+        Answer answer = get(server->port(), c.target);
+        ASSERT_EQ(answer.status, 200) << c.target;
+        EXPECT_NE(answer.body.find(c.injected), std::string::npos) << c.target << ": the page bytes stay as made";
+        const std::string policy = answer.header("content-security-policy");
+        EXPECT_NE(policy.find("default-src 'self'"), std::string::npos) << policy;
+        EXPECT_NE(policy.find("object-src 'none'"), std::string::npos) << policy;
+        EXPECT_NE(policy.find(ownScript), std::string::npos) << policy;
+        EXPECT_NE(policy.find(ownHandler), std::string::npos) << policy;
+        EXPECT_EQ(policy.find(injectedHashes.at(c.injectedScript)), std::string::npos) << policy;
+        const std::size_t inlineStyles = policy.find("style-src 'self' 'unsafe-inline'");
+        ASSERT_NE(inlineStyles, std::string::npos) << policy;
+        EXPECT_EQ(policy.find("'unsafe-inline'"), inlineStyles + 17) << "inline code for styles only: " << policy;
+        EXPECT_EQ(policy.rfind("'unsafe-inline'"), inlineStyles + 17) << "inline code for styles only: " << policy;
+        EXPECT_EQ(policy.find("script-src *"), std::string::npos) << policy;
+    }
+    // The server's own pages run its script file only.
+    Answer shell = get(server->port(), "/");
+    EXPECT_NE(shell.header("content-security-policy").find("script-src 'self'"), std::string::npos);
+    EXPECT_EQ(server->stop(), 0);
+}
+
+TEST_F(OwnServer, EndsAFileCutShortWhileSentAndHidesWhatLinksLeadTo) {
+    const fs::path cd = smallCd(s_cd, s_base / "cortado");
+    const fs::path big = cd / "grande.bin";
+    {
+        std::ofstream out(big, std::ios::binary);
+        std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            out << block;
+    }
+    std::ofstream(cd / ".segredo") << "hidden";
+    fs::create_symlink(".segredo", cd / "visivel.txt");
+    auto server = start({"--listen", "127.0.0.1:0"}, "cut", cd);
+    ASSERT_NE(server->port(), 0) << server->errors();
+
+    EXPECT_EQ(get(server->port(), "/visivel.txt").status, 404) << "a link to a hidden file";
+
+    Connection connection(server->port());
+    connection.sendBytes("GET /grande.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(300ms);
+    fs::resize_file(big, 1 << 20);
+    const auto cutAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(connection.waitForClose(10s)) << "the connection waits for bytes that never come";
+    EXPECT_LT(std::chrono::steady_clock::now() - cutAt, 10s);
+    EXPECT_LT(connection.received().size(), std::size_t(64) << 20);
+    EXPECT_EQ(server->stop(), 0);
+}
+
+TEST_F(QelmserveTest, IgnoresAnIfModifiedSinceStillToCome) {
+    Answer future = get(s_port, "/index.html", "If-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n");
+    EXPECT_EQ(future.status, 200);
+    EXPECT_FALSE(future.body.empty());
+    const std::string modified = get(s_port, "/index.html").header("last-modified");
+    Answer current = get(s_port, "/index.html", "If-Modified-Since: " + modified + "\r\n");
+    EXPECT_EQ(current.status, 304);
 }
 
 } // namespace

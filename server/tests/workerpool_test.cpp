@@ -126,5 +126,48 @@ TEST(WorkerPool, RunsTasksWithoutAContextWhenItCannotBeMade) {
     EXPECT_EQ(context.get(), nullptr);
 }
 
+TEST(WorkerPool, MakesTheContextAgainAfterAFailureOnceThePauseIsOver) {
+    std::atomic<int> attempts{0};
+    WorkerPool<Context> pool(
+        1, 1,
+        [&]() -> std::unique_ptr<Context> {
+            if (++attempts < 3)
+                throw std::runtime_error("the catalogue is held by a writer");
+            return std::make_unique<Context>();
+        },
+        20ms);
+    const auto contextOfNextTask = [&pool] {
+        std::promise<Context*> seen;
+        std::future<Context*> context = seen.get_future();
+        pool.submit(Lane::Page, [&seen](Context* c) { seen.set_value(c); });
+        EXPECT_EQ(context.wait_for(10s), std::future_status::ready);
+        return context.get();
+    };
+    EXPECT_EQ(contextOfNextTask(), nullptr) << "the first try failed; none yet, and no new try at once";
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(contextOfNextTask(), nullptr) << "the second try failed";
+    std::this_thread::sleep_for(30ms);
+    EXPECT_NE(contextOfNextTask(), nullptr) << "a failure does not last";
+    EXPECT_EQ(attempts, 3);
+}
+
+TEST(WorkerPool, StopsWithinItsTimeDroppingTasksNotYetTaken) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ran{0};
+    auto pool = std::make_unique<WorkerPool<Context>>(1, 1, [] { return std::make_unique<Context>(); });
+    pool->submit(Lane::Page, [&, released](Context*) {
+        released.wait();
+        ++ran;
+    });
+    for (int i = 0; i < 10; ++i)
+        pool->submit(Lane::Page, [&](Context*) { ++ran; });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(pool->stopWithin(50ms)) << "a task still runs";
+    release.set_value();
+    EXPECT_TRUE(pool->stopWithin(10s));
+    EXPECT_EQ(ran, 1) << "the tasks waiting were dropped";
+}
+
 } // namespace
 } // namespace qelm::server

@@ -26,6 +26,7 @@ using qelm::testing::TempDir;
 const std::vector<std::string> kPackagedFiles = {
     "usr/bin/qelmview",
     "usr/bin/qelm-setup",
+    "usr/bin/qelmupdate",
     "usr/bin/pdfbatch",
     "usr/bin/qelmserve",
     "usr/bin/qelmcat",
@@ -34,6 +35,7 @@ const std::vector<std::string> kPackagedFiles = {
     "usr/bin/qelmcom",
     "usr/lib/qelm/cd/qelmview",
     "usr/lib/qelm/cd/setup",
+    "usr/lib/qelm/cd/qelmupdate",
     "usr/lib/qelm/cd/halvik.so",
     "usr/lib/qelm/cd/rgsvr.swd",
     "usr/lib/qelm/cd/utils/ar500ptb",
@@ -53,14 +55,16 @@ const std::vector<std::string> kPackagedFiles = {
 
 // The programs a user runs from /usr/bin (each with its manual page), and the name each reports.
 const std::vector<std::pair<std::string, std::string>> kCommands = {
-    {"qelmview", "qelmview"}, {"qelm-setup", "setup"}, {"pdfbatch", "pdfbatch"}, {"qelmserve", "qelmserve"},
-    {"qelmcat", "qelmcat"},   {"reg", "reg"},          {"regsvr32", "regsvr32"}, {"qelmcom", "qelmcom"},
+    {"qelmview", "qelmview"},     {"qelm-setup", "setup"},  {"pdfbatch", "pdfbatch"},
+    {"qelmserve", "qelmserve"},   {"qelmcat", "qelmcat"},   {"reg", "reg"},
+    {"qelmupdate", "qelmupdate"}, {"regsvr32", "regsvr32"}, {"qelmcom", "qelmcom"},
 };
 
 // The binaries, real files (not links), whose sections are checked.
 const std::vector<std::string> kBinaries = {
     "usr/lib/qelm/cd/qelmview",
     "usr/lib/qelm/cd/setup",
+    "usr/lib/qelm/cd/qelmupdate",
     "usr/lib/qelm/cd/halvik.so",
     "usr/lib/qelm/cd/rgsvr.swd",
     "usr/lib/qelm/cd/utils/ar500ptb",

@@ -26,7 +26,8 @@ using qelm::testing::runProgram;
 using qelm::testing::TempDir;
 
 // What a reader or a publisher runs speaks Portuguese; developer tools may not.
-const std::set<std::string> kPortuguesePrograms = {"qelmview", "setup", "pdfbatch", "qelmserve", "ar500ptb"};
+const std::set<std::string> kPortuguesePrograms = {"qelmview",  "setup",    "pdfbatch",
+                                                   "qelmserve", "ar500ptb", "qelmupdate"};
 
 struct Program {
     std::string name;

@@ -152,6 +152,20 @@ TEST_F(SetupTest, FirstInstallCopiesRegistersAndStartsTheViewer) {
     EXPECT_EQ(viewerStarts(), std::vector<std::string>{viewerStart()});
 }
 
+TEST_F(SetupTest, TheCdsEditionKeyAndUpdateAddressGoIntoTheSystemFolder) {
+    assembleCd(m_cd);
+    registerReader("AcroRd32.exe", "/opt/reader");
+    const SetupRun without = run();
+    EXPECT_EQ(without.exitCode, kExitDone) << without.errors;
+    EXPECT_FALSE(fs::exists(system("edicao.pub")));
+    writeFile(cd("edicao.pub"), "ed25519 " + std::string(64, '1') + "\n");
+    writeFile(cd("atualizacao.url"), "https://editor.example/atualizacoes/\n");
+    const SetupRun with = run();
+    EXPECT_EQ(with.exitCode, kExitDone) << with.errors;
+    EXPECT_EQ(readFile(system("edicao.pub")), readFile(cd("edicao.pub")));
+    EXPECT_EQ(readFile(system("atualizacao.url")), readFile(cd("atualizacao.url")));
+}
+
 TEST_F(SetupTest, SecondRunWithAllCurrentCopiesAndRegistersNothing) {
     assembleCd(m_cd);
     registerReader("AcroRd32.exe", "/opt/reader");

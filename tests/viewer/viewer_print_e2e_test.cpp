@@ -14,33 +14,6 @@
 
 namespace {
 
-// The text of a PDF file as poppler reads it; empty when it cannot.
-QString pdfText(const QString& file) {
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-// The words in reading order, ligatures and other compatibility forms spelled out.
-QStringList wordsOf(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-// The first page of a PDF file as a picture, at dpi dots per inch.
-QImage firstPage(const QString& pdf, const QString& png, int dpi) {
-    const QString stem = png.left(png.size() - 4);
-    QProcess tool;
-    tool.start(QStringLiteral("pdftoppm"),
-               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, stem});
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
-        return {};
-    return QImage(png);
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -102,6 +102,10 @@ bool runXdotool(const QString& display, const QStringList& arguments) {
 
 } // namespace
 
+bool xdotool(const QString& display, const QStringList& arguments) {
+    return runXdotool(display, arguments);
+}
+
 bool pressKeys(const QString& display, const QStringList& keys, int delayMilliseconds) {
     return runXdotool(
         display,
@@ -142,4 +146,28 @@ ShownPage shownPage(ViewerRun& viewer) {
 QString fileText(const QString& file) {
     QFile text(file);
     return text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString();
+}
+
+QString pdfText(const QString& file) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QStringList wordsOf(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QImage firstPage(const QString& pdf, const QString& png, int dpi) {
+    const QString stem = png.left(png.size() - 4);
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, stem});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    return QImage(png);
 }

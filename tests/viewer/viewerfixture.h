@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -162,6 +163,8 @@ void checkScreenshot(ViewerRun& viewer, const QString& file, int width, int heig
 bool hasXdotool();
 bool pressKeys(const QString& display, const QStringList& keys, int delayMilliseconds = 60);
 bool clickAt(const QString& display, int x, int y);
+// Any xdotool command line on the virtual display; true when it succeeded.
+bool xdotool(const QString& display, const QStringList& arguments);
 
 // One page as the user was shown it.
 struct ShownPage {
@@ -173,5 +176,12 @@ ShownPage shownPage(ViewerRun& viewer);
 // Waits until the viewer shows this page (address, text and tree selection),
 // however many loads it takes to get there.
 ::testing::AssertionResult settlesOn(ViewerRun& viewer, const ShownPage& page, std::chrono::seconds timeout = 30s);
+// The text of a PDF file as poppler reads it; empty when it cannot.
+QString pdfText(const QString& file);
+// The words in reading order, ligatures and other compatibility forms spelled out.
+QStringList wordsOf(const QString& text);
+// The first page of a PDF file as a picture (PNG file png), at dpi dots per inch.
+QImage firstPage(const QString& pdf, const QString& png, int dpi);
+
 // The text written to a file so far (the viewer's standard error).
 QString fileText(const QString& file);

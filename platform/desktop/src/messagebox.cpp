@@ -7,9 +7,10 @@
 
 namespace qelm::desktop {
 
-Answer messageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+Answer messageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
+                  const std::string& detail) {
     if (canShowWindows())
-        return showMessageBox(text, buttons, icon, title);
+        return showMessageBox(text, buttons, icon, title, detail);
     // One write, so the lines of two programs sharing the terminal do not mix.
     const std::string line = "[" + title + "] " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -65,12 +65,14 @@ void setText(QMessageBox& box, QMessageBox::StandardButton which, const char* te
 } // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, Buttons buttons, Icon icon,
-                                            const std::string& title, QWidget* parent) {
+                                            const std::string& title, QWidget* parent, const std::string& detail) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(qtIcon(icon));
     box->setWindowTitle(QString::fromStdString(title));
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromStdString(text));
+    if (!detail.empty())
+        box->setDetailedText(QString::fromStdString(detail));
     const ButtonSet set = buttonSet(buttons);
     box->setStandardButtons(set.positive | set.negative);
     setText(*box, QMessageBox::Ok, "OK");
@@ -89,8 +91,9 @@ Answer answerFor(Buttons buttons, int standardButton) {
     return answerOf(set.negative == QMessageBox::NoButton ? set.positive : set.negative);
 }
 
-Answer showMessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
-    std::unique_ptr<QMessageBox> box = makeMessageBox(text, buttons, icon, title, QApplication::activeWindow());
+Answer showMessageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
+                      const std::string& detail) {
+    std::unique_ptr<QMessageBox> box = makeMessageBox(text, buttons, icon, title, QApplication::activeWindow(), detail);
     return answerFor(buttons, box->exec());
 }
 

@@ -77,6 +77,15 @@ TEST_F(DesktopMessageBoxDialog, TextAndTitleAreShownAsTheyAre) {
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text().toStdString(), text);
     EXPECT_EQ(box->windowTitle().toStdString(), "(53) - Mensagem de Erro do Sistema");
+    EXPECT_TRUE(box->detailedText().isEmpty());
+}
+
+// The technical account of a failure waits behind the details button, out of the text.
+TEST_F(DesktopMessageBoxDialog, DetailStaysBehindTheDetailsButton) {
+    auto box = makeMessageBox("O catálogo não abriu.", Buttons::Ok, Icon::Critical, "Talvora", nullptr,
+                              "cannot create the support class halvik.clsdbole");
+    EXPECT_EQ(box->text().toStdString(), "O catálogo não abriu.");
+    EXPECT_EQ(box->detailedText().toStdString(), "cannot create the support class halvik.clsdbole");
 }
 
 // Acts on the box once it is up, as the person would.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,15 @@ struct DocumentText {
     std::string failure;
 };
 
-DocumentText documentText(const std::filesystem::path& file);
+// How much one document may cost: larger files and documents that take longer to read
+// are left out.
+struct DocumentLimits {
+    std::size_t maxBytes = std::size_t{256} << 20;
+    std::chrono::milliseconds maxTime = std::chrono::seconds(60);
+};
+
+// The document relative (below arvore, see readDocumentBytes).
+DocumentText documentText(const std::filesystem::path& arvore, const std::string& relative,
+                          const DocumentLimits& limits);
 
 } // namespace qelm::fulltext

@@ -78,11 +78,15 @@ char32_t numericCharacter(std::string_view digits) {
     return value == 0 || value > 0x10FFFF ? text::kReplacementCharacter : static_cast<char32_t>(value);
 }
 
+// The longest reference body the tables hold ("#x10FFFF", "hellip") and then some.
+constexpr std::size_t kLongestReference = 12;
+
 // The character of the reference at text[at] ("&...;"), moving past it; 0 (and no move)
-// when none is there, so the "&" stays as it is.
+// when none is there, so the "&" stays as it is. The ';' is looked for only as far as a
+// reference can reach: a page full of '&' without one is read in linear time.
 char32_t reference(std::string_view text, std::size_t& at) {
-    std::size_t end = text.find(';', at);
-    if (end == std::string_view::npos || end - at > 12)
+    const std::size_t end = text.substr(0, at + kLongestReference + 1).find(';', at);
+    if (end == std::string_view::npos)
         return 0;
     std::string_view body = text.substr(at + 1, end - at - 1);
     char32_t c = !body.empty() && body[0] == '#' ? numericCharacter(body.substr(1)) : namedCharacter(body);

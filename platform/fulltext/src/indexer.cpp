@@ -1,7 +1,9 @@
 #include <fulltext/indexer.h>
 
+#include "documentbytes.h"
 #include "documentpath.h"
 #include "documenttext.h"
+#include "indextables.h"
 
 #include <sqlite/connection.h>
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -29,7 +32,7 @@ struct Extracted {
     std::string file; // below arvore/, or the row's values when they lead out of it
 };
 
-// Documents read ahead of the writer, at most: bounds the text held in memory.
+// Documents read ahead of the writer, at most, whatever their size.
 constexpr std::size_t kReadAhead = 64;
 
 std::vector<DocumentRow> documentRows(const std::filesystem::path& catalogueFile) {
@@ -50,21 +53,44 @@ std::vector<DocumentRow> documentRows(const std::filesystem::path& catalogueFile
     return rows;
 }
 
-Extracted extract(const std::filesystem::path& arvore, const DocumentRow& row) {
+Extracted notExtracted(std::string file, std::string reason) {
+    Extracted result{{}, std::move(file)};
+    result.text.failure = std::move(reason);
+    return result;
+}
+
+Extracted extract(const std::filesystem::path& arvore, const DocumentRow& row, const DocumentLimits& limits) {
     std::optional<std::string> file = documentPathInside(row.caminho, row.nome);
-    if (!file) {
-        Extracted result{{}, row.caminho + row.nome};
-        result.text.failure = "its path leaves the arvore folder";
-        return result;
+    if (!file)
+        return notExtracted(row.caminho + row.nome, "its path leaves the arvore folder");
+    if (row.id < -kMaxDocumentId || row.id > kMaxDocumentId)
+        return notExtracted(*file, "its number " + std::to_string(row.id) + " is beyond the index's range (" +
+                                       std::to_string(kMaxDocumentId) + ")");
+    try {
+        return {documentText(arvore, *file, limits), *file};
+    } catch (const std::bad_alloc&) {
+        return notExtracted(*file, "not enough memory to read it");
+    } catch (const std::exception& failure) {
+        return notExtracted(*file, failure.what());
     }
-    return {documentText(arvore / *file), *file};
+}
+
+// What reading a row will hold in memory, before it is read: its file's size.
+std::size_t expectedBytes(const std::filesystem::path& arvore, const DocumentRow& row) {
+    std::optional<std::string> file = documentPathInside(row.caminho, row.nome);
+    return file ? documentSize(arvore, *file) : 0;
 }
 
 // Worker threads read the documents in turn; the caller takes them in the rows' order.
+// The documents read or being read and not yet done with are bounded in count and in
+// bytes (their files' sizes): a run over a few huge files holds one or two of them, not
+// as many as there are threads and slots.
 class Extraction final {
 public:
-    Extraction(const std::filesystem::path& arvore, const std::vector<DocumentRow>& rows, unsigned threads)
-        : m_arvore(arvore), m_rows(rows), m_slots(rows.size()) {
+    Extraction(const std::filesystem::path& arvore, const std::vector<DocumentRow>& rows, unsigned threads,
+               const DocumentLimits& limits, std::size_t budget)
+        : m_arvore(arvore), m_rows(rows), m_limits(limits), m_budget(budget), m_slots(rows.size()),
+          m_sizes(rows.size()) {
         for (unsigned t = 0; t < threads; ++t)
             m_workers.emplace_back([this] { work(); });
     }
@@ -87,9 +113,16 @@ public:
         Extracted result = std::move(*m_slots[index]);
         m_slots[index].reset();
         m_taken = index + 1;
-        lock.unlock();
-        m_changed.notify_all();
         return result;
+    }
+
+    // The document taken last is written: its bytes no longer count.
+    void done(std::size_t index) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_inFlight -= m_sizes[index];
+        }
+        m_changed.notify_all();
     }
 
 private:
@@ -98,13 +131,26 @@ private:
             std::size_t index;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock,
-                               [&] { return m_stopped || m_next >= m_rows.size() || m_next < m_taken + kReadAhead; });
                 if (m_stopped || m_next >= m_rows.size())
                     return;
                 index = m_next++;
             }
-            Extracted extracted = extract(m_arvore, m_rows[index]);
+            const std::size_t size = expectedBytes(m_arvore, m_rows[index]);
+            {
+                // In row order: a worker with a later row never takes the room an earlier one waits for.
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] {
+                    return m_stopped || (index == m_admitted && index < m_taken + kReadAhead &&
+                                         (m_inFlight == 0 || m_inFlight + size <= m_budget));
+                });
+                if (m_stopped)
+                    return;
+                m_sizes[index] = size;
+                m_inFlight += size;
+                ++m_admitted;
+            }
+            m_changed.notify_all();
+            Extracted extracted = extract(m_arvore, m_rows[index], m_limits);
             {
                 std::lock_guard lock(m_mutex);
                 m_slots[index] = std::move(extracted);
@@ -115,7 +161,12 @@ private:
 
     const std::filesystem::path& m_arvore;
     const std::vector<DocumentRow>& m_rows;
+    const DocumentLimits m_limits;
+    const std::size_t m_budget;
     std::vector<std::optional<Extracted>> m_slots;
+    std::vector<std::size_t> m_sizes;
+    std::size_t m_inFlight = 0;
+    std::size_t m_admitted = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::size_t m_next = 0;
@@ -138,11 +189,17 @@ IndexCounts buildIndex(const std::filesystem::path& catalogueFile, const std::fi
     IndexCounts counts;
     counts.documents = rows.size();
     {
-        Extraction extraction(arvore, rows, threadCount(options, rows.size()));
+        const DocumentLimits limits{options.maxDocumentBytes, options.maxDocumentTime};
+        Extraction extraction(arvore, rows, threadCount(options, rows.size()), limits, options.readAheadBytes);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             Extracted extracted = extraction.take(i);
+            if (extracted.text.read && !writer.addDocument(rows[i].id, rows[i].title, extracted.text.pages)) {
+                extracted.text.read = false;
+                extracted.text.failure = "its text is longer than the catalogue file takes";
+            }
+            extracted.text.pages.clear();
+            extraction.done(i);
             if (extracted.text.read) {
-                writer.addDocument(rows[i].id, rows[i].title, extracted.text.pages);
                 ++counts.indexed;
             } else {
                 ++counts.skipped;

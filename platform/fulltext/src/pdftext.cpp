@@ -37,14 +37,14 @@ void preparePoppler() {
 
 } // namespace
 
-std::optional<std::vector<std::string>> pdfPageTexts(const std::string& bytes) {
+PdfText pdfPageTexts(const std::string& bytes, std::chrono::steady_clock::time_point deadline) {
     preparePoppler();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        return std::nullopt;
+        return {};
     std::unique_ptr<poppler::document> document(
         poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
     if (!document || document->is_locked())
-        return std::nullopt;
+        return {};
     std::vector<std::string> pages;
     const int count = document->pages();
     pages.reserve(static_cast<std::size_t>(count));
@@ -56,8 +56,10 @@ std::optional<std::vector<std::string>> pdfPageTexts(const std::string& bytes) {
         }
         poppler::byte_array utf8 = page->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
         pages.emplace_back(utf8.begin(), utf8.end());
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {std::nullopt, true};
     }
-    return pages;
+    return {std::move(pages), false};
 }
 
 } // namespace qelm::fulltext

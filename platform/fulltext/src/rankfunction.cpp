@@ -12,11 +12,14 @@ namespace qelm::fulltext {
 namespace {
 
 constexpr double kK1 = 1.2;
-constexpr double kColumnWeights[] = {10.0, 1.0}; // titulo, texto
+constexpr double kColumnWeights[] = {10.0, 1.0}; // titulo, texto (codigo, descricao for the rows)
+// How much another form of a word's stem counts beside the word itself.
+constexpr double kStemWeight = 0.5;
 
 // What every row of one query shares: the weight of each phrase.
 struct QueryWeights {
     std::vector<double> idf;
+    std::vector<char> kinds; // per phrase: 'e', 's' or 'n' (querytranslation.h); 'e' when not told
 };
 
 int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
@@ -24,13 +27,19 @@ int countRow(const Fts5ExtensionApi*, Fts5Context*, void* count) {
     return SQLITE_OK;
 }
 
-QueryWeights* queryWeights(const Fts5ExtensionApi* api, Fts5Context* fts, int& rc) {
+QueryWeights* queryWeights(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_value* kinds, int& rc) {
     auto* weights = static_cast<QueryWeights*>(api->xGetAuxdata(fts, 0));
     if (weights)
         return weights;
     const int phrases = api->xPhraseCount(fts);
     auto owned = std::make_unique<QueryWeights>();
     owned->idf.assign(static_cast<std::size_t>(phrases), 1.0);
+    owned->kinds.assign(static_cast<std::size_t>(phrases), 'e');
+    if (kinds) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(kinds));
+        for (int p = 0; text && p < phrases && text[p]; ++p)
+            owned->kinds[static_cast<std::size_t>(p)] = text[p];
+    }
     if (phrases > 1) {
         sqlite3_int64 rows = 0;
         rc = api->xRowCount(fts, &rows);
@@ -48,9 +57,10 @@ QueryWeights* queryWeights(const Fts5ExtensionApi* api, Fts5Context* fts, int& r
     return rc == SQLITE_OK ? weights : nullptr;
 }
 
-void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int, sqlite3_value**) {
+void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int argumentCount,
+          sqlite3_value** arguments) {
     int rc = SQLITE_OK;
-    QueryWeights* weights = queryWeights(api, fts, rc);
+    QueryWeights* weights = queryWeights(api, fts, argumentCount > 0 ? arguments[0] : nullptr, rc);
     int instances = 0;
     if (rc == SQLITE_OK)
         rc = api->xInstCount(fts, &instances);
@@ -65,9 +75,16 @@ void rank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* contex
             frequency[static_cast<std::size_t>(phrase)] += kColumnWeights[column];
     }
     double score = 0.0;
-    for (std::size_t p = 0; p < frequency.size(); ++p)
-        score += weights->idf[p] * frequency[p] * (kK1 + 1.0) / (frequency[p] + kK1);
-    sqlite3_result_double(context, -score);
+    int exactFound = 0;
+    for (std::size_t p = 0; p < frequency.size(); ++p) {
+        const char kind = weights->kinds[p];
+        if (kind == 'n' || frequency[p] == 0.0)
+            continue;
+        exactFound += kind == 'e' ? 1 : 0;
+        score +=
+            (kind == 's' ? kStemWeight : 1.0) * weights->idf[p] * frequency[p] * (kK1 + 1.0) / (frequency[p] + kK1);
+    }
+    sqlite3_result_double(context, -(exactFound * kExactStep + score));
 }
 
 fts5_api* fts5Interface(sqlite3* db) {

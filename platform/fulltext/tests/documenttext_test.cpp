@@ -1,8 +1,15 @@
+#include "documentbytes.h"
 #include "documentpath.h"
 #include "indexabletext.h"
 #include "plaintext.h"
 
+#include <testsupport/files.h>
+#include <testsupport/tempdir.h>
 #include <text/windows1252.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +50,15 @@ const std::vector<HtmlCase> kHtmlCases = {
 TEST(DocumentTextTest, HtmlGivesTheTextItShows) {
     for (const HtmlCase& c : kHtmlCases)
         EXPECT_EQ(indexableText(htmlText(c.html)), c.text) << c.why;
+}
+
+// Each '&' once looked for its ';' to the end of the page: a few MB of them took minutes.
+TEST(DocumentTextTest, AmpersandsWithoutEndAreReadInLinearTime) {
+    const std::string ampersands(8 << 20, '&');
+    const std::string text = htmlText(ampersands + "&amp;");
+    EXPECT_EQ(text.size(), ampersands.size() + 1);
+    EXPECT_EQ(text.find_first_not_of('&'), std::string::npos);
+    EXPECT_EQ(indexableText(htmlText("a &amp" + std::string(40, ' ') + "; b &#231;")), "a &amp ; b ç");
 }
 
 TEST(DocumentTextTest, TextFilesAreUtf8OrWindows1252) {
@@ -87,6 +103,38 @@ TEST(DocumentTextTest, PathsStayInsideArvore) {
     };
     for (const PathCase& c : cases)
         EXPECT_EQ(documentPathInside(c.caminho, c.nome), c.file) << c.caminho << " + " << c.nome;
+}
+
+// The fallback for systems without openat2 keeps to the folder as openat2 does.
+TEST(DocumentTextTest, WithoutOpenat2LinksOutOfTheFolderAreRefused) {
+    qelm::testing::TempDir dir;
+    const std::filesystem::path arvore = dir.path() / "arvore";
+    qelm::testing::writeFile(arvore / "01/a.txt", "dentro");
+    qelm::testing::writeFile(dir.path() / "fora.txt", "fora");
+    std::filesystem::create_symlink("/etc/passwd", arvore / "01/senhas.txt");
+    std::filesystem::create_symlink("../../fora.txt", arvore / "01/fora.txt");
+    std::filesystem::create_symlink("a.txt", arvore / "01/atalho.txt");
+    std::filesystem::create_directory_symlink("..", arvore / "01/acima");
+    const int folder = ::open(arvore.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    struct Case {
+        std::string relative;
+        int error; // 0: opened
+    };
+    for (const Case& c : std::vector<Case>{{"01/a.txt", 0},
+                                           {"01/atalho.txt", 0},
+                                           {"01/acima/01/a.txt", 0},
+                                           {"01/senhas.txt", EXDEV},
+                                           {"01/fora.txt", EXDEV},
+                                           {"01/acima/../fora.txt", EXDEV},
+                                           {"01/nada.txt", ENOENT}}) {
+        errno = 0;
+        const int fd = openResolvedBeneath(folder, c.relative, O_RDONLY);
+        EXPECT_EQ(fd >= 0 ? 0 : errno, c.error) << c.relative;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::close(folder);
 }
 
 } // namespace

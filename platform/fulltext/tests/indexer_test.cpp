@@ -9,7 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <thread>
 
 #include <algorithm>
 #include <stdexcept>
@@ -115,6 +125,10 @@ TEST_F(IndexerTest, SkipsWhatItCannotReadAndGoesOn) {
         {8, "Planilha", {}, "planilha.xls"},
         {9, "Meio arquivo", {}, "cortado.pdf"},
         {10, "Depois", {}, "depois.pdf"},
+        {11, "Senhas", {}, "senhas.txt"},
+        {12, "Atalho para fora", {}, "atalho.txt"},
+        {13, "Atalho interno", {}, "interno.txt"},
+        {std::int64_t{1} << 42, "Número grande", {}, "grande.txt"},
     });
     writeDocument("01/010100/boa.pdf", test::makeTestPdf({"Texto legível."}));
     writeDocument("01/010100/danificada.pdf", "%PDF-1.4\nnão é um PDF de verdade\n%%EOF\n");
@@ -125,11 +139,17 @@ TEST_F(IndexerTest, SkipsWhatItCannotReadAndGoesOn) {
     std::string whole = test::makeTestPdf({"Texto cortado pela metade."});
     writeDocument("01/010100/cortado.pdf", whole.substr(0, whole.size() / 3));
     writeDocument("01/010100/depois.pdf", test::makeTestPdf({"Documento depois dos problemas."}));
+    // Links: to a file of the machine, to one beside arvore, and to one inside it (followed).
+    std::filesystem::create_symlink("/etc/passwd", m_arvore / "01/010100/senhas.txt");
+    std::filesystem::create_symlink("../../../segredo.txt", m_arvore / "01/010100/atalho.txt");
+    writeDocument("02/alvo.txt", "alvo interno");
+    std::filesystem::create_symlink("../../02/alvo.txt", m_arvore / "01/010100/interno.txt");
+    writeDocument("01/010100/grande.txt", "número fora do alcance");
 
     IndexCounts counts = index();
-    EXPECT_EQ(counts.documents, 10u);
-    EXPECT_EQ(counts.skipped, 8u);
-    EXPECT_EQ(counts.indexed, 2u);
+    EXPECT_EQ(counts.documents, 14u);
+    EXPECT_EQ(counts.skipped, 11u);
+    EXPECT_EQ(counts.indexed, 3u);
     EXPECT_TRUE(warned("01/010100/danificada.pdf", "damaged"));
     EXPECT_TRUE(warned("01/010100/ausente.pdf", "no such file"));
     EXPECT_TRUE(warned("01/010100/fila.pdf", "not a regular file"));
@@ -138,10 +158,16 @@ TEST_F(IndexerTest, SkipsWhatItCannotReadAndGoesOn) {
     EXPECT_TRUE(warned("/etc/passwd", "leaves the arvore folder"));
     EXPECT_TRUE(warned("01/010100/planilha.xls", "not a PDF, text or HTML document"));
     EXPECT_TRUE(warned("01/010100/cortado.pdf", "damaged"));
-    EXPECT_EQ(m_warnings.size(), 8u);
+    EXPECT_TRUE(warned("01/010100/senhas.txt", "link leads out of the arvore folder"));
+    EXPECT_TRUE(warned("01/010100/atalho.txt", "link leads out of the arvore folder"));
+    EXPECT_TRUE(warned("01/010100/grande.txt", "beyond the index's range"));
+    EXPECT_EQ(m_warnings.size(), 11u);
     EXPECT_EQ(found("legivel"), (Pages{{1, 1}}));
     EXPECT_EQ(found("problemas"), (Pages{{10, 1}}));
+    EXPECT_EQ(found("alvo"), (Pages{{13, 1}}));
     EXPECT_EQ(found("segredo"), Pages{});
+    EXPECT_EQ(found("root"), Pages{});
+    EXPECT_EQ(found("alcance"), Pages{});
 }
 
 TEST_F(IndexerTest, AFailedRunLeavesTheEarlierIndex) {
@@ -183,6 +209,185 @@ TEST_F(IndexerTest, ManyDocumentsOnSeveralThreadsAllArrive) {
     EXPECT_EQ(Searcher(m_catalogue).search("comum", 0, 10).total, 150);
     for (int i : {1, 77, 150})
         EXPECT_EQ(found("marca" + std::to_string(i)), (Pages{{i, 2}}));
+}
+
+TEST_F(IndexerTest, DocumentsOverTheLimitsAreSkipped) {
+    createCatalogue({{1, "Manual", {}, "manual.pdf"}, {2, "Notas", {}, "notas.txt"}, {3, "Longo", {}, "longo.txt"}});
+    writeDocument("01/010100/manual.pdf", test::makeTestPdf({"primeira", "segunda"}));
+    writeDocument("01/010100/notas.txt", "notas curtas");
+    writeDocument("01/010100/longo.txt", std::string(20000, 'x'));
+
+    IndexOptions options;
+    options.maxDocumentBytes = 10000;
+    options.maxDocumentTime = std::chrono::milliseconds(0);
+    options.warning = [this](std::string_view message) { m_warnings.emplace_back(message); };
+    IndexCounts counts = buildIndex(m_catalogue, m_arvore, options);
+    EXPECT_EQ(counts.indexed, 1u);
+    EXPECT_TRUE(warned("01/010100/longo.txt", "larger than the limit of 10000 bytes"));
+    EXPECT_TRUE(warned("01/010100/manual.pdf", "took longer than the limit of 0 ms"));
+    EXPECT_EQ(found("curtas"), (Pages{{2, 1}}));
+    EXPECT_EQ(found("primeira"), Pages{});
+}
+
+// Lowers SQLite's length limit on every connection opened while it lives, so that a small
+// text stands for one over the real limit of a gigabyte.
+class LengthLimit final {
+public:
+    explicit LengthLimit(int bytes) {
+        s_bytes = bytes;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&lower));
+    }
+    ~LengthLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&lower)); }
+    LengthLimit(const LengthLimit&) = delete;
+    LengthLimit& operator=(const LengthLimit&) = delete;
+
+private:
+    static int lower(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, s_bytes);
+        return SQLITE_OK;
+    }
+    static inline int s_bytes = 0;
+};
+
+TEST_F(IndexerTest, TextLongerThanTheFileTakesIsSkippedNotStoredEmpty) {
+    createCatalogue({{1, "Curto", {}, "curto.txt"},
+                     {2, "Longo", {}, "longo.txt"},
+                     {3, "Depois", {}, "depois.txt"},
+                     {4, "Título", {}, "titulo.txt"}});
+    writeDocument("01/010100/curto.txt", "texto curto");
+    writeDocument("01/010100/longo.txt", "inicial " + std::string(3000, 'y') + " fim");
+    writeDocument("01/010100/depois.txt", "texto depois");
+    writeDocument("01/010100/titulo.txt", "texto do titulo");
+    {
+        LengthLimit limit(2000);
+        IndexCounts counts = index();
+        EXPECT_EQ(counts.indexed, 3u);
+        EXPECT_EQ(counts.skipped, 1u);
+    }
+    EXPECT_TRUE(warned("01/010100/longo.txt", "longer than the catalogue file takes"));
+    EXPECT_EQ(found("texto"), (Pages{{1, 1}, {3, 1}, {4, 1}}));
+    EXPECT_EQ(found("inicial"), Pages{});
+    EXPECT_EQ(test::queryRows(m_catalogue, "SELECT count(*) FROM busca_titulos WHERE rowid = 2"),
+              std::vector<std::string>{"0"});
+}
+
+// Counts the files opened below a folder while it lives.
+class OpenWatch final {
+public:
+    explicit OpenWatch(const std::filesystem::path& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN) < 0)
+            throw std::runtime_error("inotify");
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // The names of the files opened so far.
+    std::set<std::string> opened() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            for (char* at = buffer; at < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0)
+                    m_opened.insert(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        return m_opened;
+    }
+
+private:
+    int m_fd;
+    std::set<std::string> m_opened;
+};
+
+TEST_F(IndexerTest, ReadAheadIsBoundedByBytes) {
+    std::vector<TestDocument> documents;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string nome = "grande" + std::to_string(i) + ".txt";
+        documents.emplace_back(i, "Grande " + std::to_string(i), std::vector<std::string>{}, nome);
+        writeDocument("01/010100/" + nome, std::string(600 << 10, 'a') + " fim");
+    }
+    createCatalogue(documents);
+
+    OpenWatch watch(m_arvore / "01/010100");
+    std::size_t openedWhileWriterWaits = 0;
+    IndexOptions options;
+    options.threads = 4;
+    options.readAheadBytes = 1 << 20;
+    options.progress = [&](std::size_t done, std::size_t) {
+        if (done != 1)
+            return;
+        // The writer stops after the first document; the readers may go on only while
+        // what they hold stays within the budget: one more document of 600 KB.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        openedWhileWriterWaits = watch.opened().size();
+    };
+    IndexCounts counts = buildIndex(m_catalogue, m_arvore, options);
+    EXPECT_EQ(counts.indexed, 12u);
+    // The first document and the one read ahead (a third may have been looked at for its size).
+    EXPECT_GE(openedWhileWriterWaits, 2u);
+    EXPECT_LE(openedWhileWriterWaits, 3u) << "documents read ahead beyond the bytes allowed";
+}
+
+// A tmpfs of the size given, mounted on a folder while it lives (root only).
+class SmallDisk final {
+public:
+    SmallDisk(const std::filesystem::path& folder, int megabytes) : m_folder(folder) {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + std::to_string(megabytes) + "m,mode=0755";
+        if (::geteuid() != 0)
+            m_reason = "mounting a tmpfs needs root";
+        else if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            m_reason = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (m_reason.empty())
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    const std::string& reason() const { return m_reason; }
+
+    // Writes a file until the disk has no room left.
+    void fill() const {
+        std::ofstream filler(m_folder / "filler", std::ios::binary);
+        const std::string block(1 << 16, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_reason;
+};
+
+// The new index is committed in batches: a disk that fills up between two of them, so
+// that rolling back the second gives no room back, must not keep the first.
+TEST_F(IndexerTest, ADiskThatFillsUpKeepsNoUnfinishedTables) {
+    SmallDisk disk(m_dir.path() / "disk", 32);
+    if (!disk.reason().empty())
+        GTEST_SKIP() << disk.reason();
+    m_catalogue = m_dir.path() / "disk" / "dbqelmcd.swd";
+    std::vector<TestDocument> documents;
+    for (int i = 1; i <= 10100; ++i)
+        documents.emplace_back(i, "Nota " + std::to_string(i), std::vector<std::string>{}, "nota.txt");
+    createCatalogue(documents);
+    writeDocument("01/010100/nota.txt", "alvenaria");
+
+    IndexOptions options;
+    options.progress = [&](std::size_t done, std::size_t) {
+        if (done == 10050) // the first batch of 20,000 rows is committed
+            disk.fill();
+    };
+    EXPECT_THROW(buildIndex(m_catalogue, m_arvore, options), sqlite::Error);
+    std::filesystem::remove(m_dir.path() / "disk" / "filler");
+    EXPECT_EQ(test::queryRows(m_catalogue, "SELECT name FROM sqlite_schema WHERE name LIKE 'busca%'"),
+              std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path() / "disk"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"dbqelmcd.swd"}) << "no journal, no reserve left";
 }
 
 } // namespace

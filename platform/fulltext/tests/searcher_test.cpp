@@ -55,7 +55,7 @@ const std::vector<MatchCase> kMatchCases = {
     {"acao", LastWord::Whole, {1}, "no accents finds accents"},
     {"AÇÃO", LastWord::Whole, {1}, "capitals with accents"},
     {"ceramicos", LastWord::Whole, {4}, "accent dropped"},
-    {"impermeabilizacao", LastWord::Whole, {1}, "title word without accents"},
+    {"impermeabilizacao", LastWord::Whole, {1, 3}, "title word without accents, and its stem's impermeabilizante"},
     // Every word is required, in the title or the page.
     {"Manta Asfaltica", LastWord::Whole, {1}, "two words"},
     {"concreto pintura", LastWord::Whole, {}, "no document has both"},
@@ -84,9 +84,20 @@ const std::vector<MatchCase> kMatchCases = {
     {"\"nbr 6118\"", LastWord::Whole, {2}, "a norm as a phrase"},
     // Operators and marks are plain text.
     {"AND", LastWord::Whole, {4}, "an operator is a word"},
-    {"concreto OR pintura", LastWord::Whole, {}, "OR is a word no document has with those"},
+    {"concreto OR pintura", LastWord::Whole, {1, 2, 3}, "either word"},
+    {"concreto OR", LastWord::Whole, {}, "OR at the end is a word"},
+    {"OR concreto", LastWord::Whole, {}, "OR at the start is a word"},
+    {"manta OR pintura reboco", LastWord::Whole, {3}, "OR joins the two words beside it only"},
+    {"concreto -manta", LastWord::Whole, {2}, "a minus leaves out"},
+    {"concreto -\"manta asfáltica\"", LastWord::Whole, {2}, "a minus leaves out a phrase"},
+    {"concreto - manta", LastWord::Whole, {1}, "a minus alone is not an exclusion"},
+    {"-pintura -concreto", LastWord::Whole, {}, "only exclusions: searched as words, both required"},
+    {"estrutura", LastWord::Whole, {2}, "a singular finds the plural (stem)"},
+    {"impermeabilizantes", LastWord::Whole, {1, 3}, "a plural finds the singular and the title's noun"},
+    {"\"impermeabilizantes\"", LastWord::Whole, {}, "a phrase stays exact"},
+    {"blocos cerâmico", LastWord::Whole, {4}, "stems with accents"},
     {"concreto NOT pintura", LastWord::Whole, {}, "NOT does not exclude"},
-    {"-pintura", LastWord::Whole, {3}, "a minus does not exclude"},
+    {"-pintura", LastWord::Whole, {3}, "a lone exclusion is a word"},
     {"+concreto", LastWord::Whole, {1, 2}, "a plus is ignored"},
     {"(concreto)", LastWord::Whole, {1, 2}, "parentheses"},
     {"NEAR(manta laje)", LastWord::Whole, {}, "NEAR is a word"},
@@ -200,6 +211,25 @@ TEST_F(SearcherTest, TitleHitsComeBeforeBodyHits) {
     EXPECT_EQ(results.hits[0].documentId, 2) << "the title hit first";
     EXPECT_EQ(results.hits[1].documentId, 1) << "then by bm25: the page full of the word";
     EXPECT_EQ(results.hits[2].documentId, 3);
+}
+
+TEST_F(SearcherTest, TheWordAsTypedRanksAboveItsOtherForms) {
+    const std::vector<TestDocument> documents = {
+        {1, "Memorial", {"concretos concretos concretos concretos concretos"}},
+        {2, "Agregados", {"areia, brita e concreto"}},
+        {3, "Formas", {"concretagem de concretas"}},
+    };
+    test::writeIndex(m_file, documents);
+    Searcher searcher(m_file);
+    Results results = searcher.search("concreto", 0, 20);
+    ASSERT_EQ(results.hits.size(), 3u);
+    EXPECT_EQ(results.hits[0].documentId, 2) << "the word itself, once, before a page full of its plural";
+    std::string matched;
+    for (const SnippetPart& part : results.hits[1].snippet)
+        if (part.matched)
+            matched += "[" + part.text + "]";
+    EXPECT_NE(matched.find("[concretos"), std::string::npos) << "other forms are marked in the snippet: " << matched;
+    EXPECT_EQ(searcher.search("\"concreto\"", 0, 20).total, 1) << "a phrase is exact";
 }
 
 TEST_F(SearcherTest, PagesOfResultsKeepTheTotal) {

@@ -52,7 +52,8 @@ void createCatalogue(const std::filesystem::path& file, const std::vector<TestDo
 void writeIndex(const std::filesystem::path& file, const std::vector<TestDocument>& documents) {
     IndexWriter writer(file);
     for (const TestDocument& doc : documents)
-        writer.addDocument(doc.id, doc.title, doc.pages);
+        if (!writer.addDocument(doc.id, doc.title, doc.pages))
+            throw std::runtime_error("a test document is longer than the file takes");
     writer.commit();
 }
 

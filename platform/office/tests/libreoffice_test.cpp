@@ -9,6 +9,17 @@
 #include <testsupport/officedocuments.h>
 #include <testsupport/pdftext.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
 namespace qelm::office::testing {
 namespace {
 
@@ -125,6 +136,93 @@ TEST_F(OfficeLibreOfficeTest, ACorelDrawingIsPublishedWithItsText) {
     if (IsSkipped())
         return;
     EXPECT_NE(text.find("hello world 1"), std::string::npos) << text;
+}
+
+// A web server on a loopback port that answers every request 404 and keeps its first line.
+class LoopbackListener final {
+public:
+    LoopbackListener() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~LoopbackListener() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    int port() const { return m_port; }
+    std::vector<std::string> requests() {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+private:
+    void serve() {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) <= 0)
+                continue;
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            char buffer[4096];
+            pollfd readable{client, POLLIN, 0};
+            const ssize_t got = ::poll(&readable, 1, 2000) > 0 ? ::read(client, buffer, sizeof buffer) : 0;
+            const std::string request(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests.push_back(request.substr(0, request.find('\r')));
+            }
+            constexpr std::string_view kAnswer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            static_cast<void>(::write(client, kAnswer.data(), kAnswer.size()));
+            ::close(client);
+        }
+    }
+
+    int m_socket;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+// A web page saved as .doc: LibreOffice opens it as HTML, with its linked images and style sheet.
+TEST_F(OfficeLibreOfficeTest, ADocumentNeverMakesTheOfficeReachTheNetwork) {
+    LoopbackListener listener;
+    const std::string site = "http://127.0.0.1:" + std::to_string(listener.port());
+    const std::filesystem::path page = folder() / "pagina.doc";
+    std::ofstream(page) << "<html><head><title>Página</title><link rel=\"stylesheet\" href=\"" << site
+                        << "/estilo.css\"></head><body><p>hello from the web page</p><img src=\"" << site
+                        << "/imagem.png\"><img src=\"" << site
+                        << "/com-tamanho.png\" width=\"20\" height=\"20\"><a href=\"" << site
+                        << "/ligacao\">ligação</a><iframe src=\"" << site << "/quadro.html\"></iframe></body></html>\n";
+    WordApplication word(options());
+    word.setActivePrinter("Acrobat Distiller");
+    word.Documents().Open(page.string())->PrintOut();
+    word.ActiveDocument()->Close(0);
+    const std::filesystem::path pdf = outFolder() / "Microsoft Word - pagina.pdf";
+    EXPECT_TRUE(isCompletePdf(pdf));
+    std::vector<std::string> requests = listener.requests();
+    std::string seen;
+    for (const std::string& request : requests)
+        seen += request + "\n";
+    EXPECT_TRUE(requests.empty()) << "requests that reached the loopback server:\n" << seen;
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(readPdfText(pdf, &text));
+    if (IsSkipped())
+        return;
+    EXPECT_NE(text.find("hello from the web page"), std::string::npos) << text;
 }
 
 TEST_F(OfficeLibreOfficeTest, AKilledWorkerIs462AndANewObjectConverts) {

@@ -1,6 +1,7 @@
 #include "lokbackend.h"
 
 #include "fileurl.h"
+#include "offlineprofile.h"
 #include "stderrcapture.h"
 
 #include <office/pdffile.h>
@@ -33,6 +34,9 @@ std::string oneLine(const std::string& text) {
 } // namespace
 
 std::string LokBackend::start() {
+    if (const std::optional<std::filesystem::path> profile = filePathOfUrl(m_profileUrl))
+        if (std::string error = writeOfflineSettings(*profile); !error.empty())
+            return error;
     StderrCapture said;
     m_office = lok_init_2(m_installPath.c_str(), m_profileUrl.empty() ? nullptr : m_profileUrl.c_str());
     const std::string reason = oneLine(said.finish());

@@ -12,5 +12,9 @@ inline constexpr const char* kSupportLibrary = "halvik.so";
 inline constexpr const char* kMovieControl = "swflash.so";
 inline constexpr const char* kReaderInstaller = "utils/ar500ptb";
 inline constexpr const char* kViewer = "qelmview";
+// Copied into the system folder when the CD has them: the key the editions
+// over the network are signed with, and the address they are published at.
+inline constexpr const char* kEditionKey = "edicao.pub";
+inline constexpr const char* kUpdateAddress = "atualizacao.url";
 
 } // namespace qelm::preloader

@@ -30,6 +30,8 @@ public:
 
 private:
     void installCatalogue();
+    // The edition key and update address of the CD, when it has them.
+    void installUpdateSettings();
     void installRegistrationTool();
     void installLibrary(const std::string& name);
     void replaceLibrary(const std::string& name, const std::string& library);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <server/linequeue.h>
+
 #include <cstdint>
 #include <ctime>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,24 +28,25 @@ struct LogEntry {
 std::string formatLogLine(const LogEntry& entry);
 
 // The access log: one line per request to a file (appended) or to standard
-// error. Lines of several threads never mix.
+// error, through a queue written by a thread of its own (see LineQueue), so a
+// slow disc or a pipe nobody reads never holds up an answer. Lines of several
+// threads never mix.
 class AccessLog final {
 public:
     // Off.
     AccessLog() = default;
-    // "-" is standard error; throws std::runtime_error when the file cannot be opened.
-    explicit AccessLog(const std::string& destination);
-    AccessLog(const AccessLog&) = delete;
-    AccessLog& operator=(const AccessLog&) = delete;
-    ~AccessLog();
+    // To a file; throws std::runtime_error when the file cannot be opened.
+    explicit AccessLog(const std::string& file);
+    // To a queue shared with other lines (standard error, with the server's messages).
+    explicit AccessLog(std::shared_ptr<LineQueue> queue) : m_queue(std::move(queue)) {}
 
-    bool enabled() const { return m_fd >= 0; }
+    bool enabled() const { return m_queue != nullptr; }
     void write(const LogEntry& entry);
+    // Lines dropped because the queue was full.
+    std::uint64_t dropped() const { return m_queue ? m_queue->dropped() : 0; }
 
 private:
-    int m_fd = -1;
-    bool m_owned = false;
-    std::mutex m_mutex;
+    std::shared_ptr<LineQueue> m_queue;
 };
 
 } // namespace qelm::server

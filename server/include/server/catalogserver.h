@@ -3,6 +3,10 @@
 #include <server/accesslog.h>
 #include <server/catalogworker.h>
 #include <server/cdfolder.h>
+#include <server/connectionguard.h>
+#include <server/contentpolicy.h>
+#include <server/linequeue.h>
+#include <server/pagestore.h>
 #include <server/reply.h>
 #include <server/route.h>
 #include <server/serveroptions.h>
@@ -11,9 +15,13 @@
 #include <server/workerpool.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -21,6 +29,7 @@ struct MHD_Connection;
 namespace qelm::server {
 
 struct Exchange;
+struct PendingPage;
 
 // The catalogue of a CD folder over HTTP. GNU libmicrohttpd reads the
 // requests and sends the answers on its own threads (a pool, each thread on
@@ -46,17 +55,26 @@ public:
     // The port listened on (the one picked when port 0 was asked for).
     std::uint16_t port() const { return m_port; }
     // Stops taking connections, lets the requests in progress finish (for at
-    // most drainSeconds), then ends every connection and thread.
-    void stop(int drainSeconds = 10);
+    // most drainSeconds less a margin), answers the pages still waiting with
+    // 503, then ends every connection and thread. False when a page thread was
+    // still busy at drainSeconds: the program must then end without waiting
+    // for it (the server must not be destroyed).
+    bool stop(int drainSeconds = 10);
+
+    // A message for standard error, through the queue shared with `--log -`.
+    void say(const std::string& text);
 
     // The callbacks of the HTTP library.
     void* beginRequest(const char* uri, MHD_Connection* connection);
     int answer(Exchange& exchange, MHD_Connection* connection, const char* method, const char* version,
                std::size_t* uploadSize);
-    void endRequest(Exchange* exchange);
+    void endRequest(MHD_Connection* connection, Exchange* exchange);
+    void connectionEvent(MHD_Connection* connection, bool opened);
 
 private:
     RequestHeaders requestHeaders(MHD_Connection* connection) const;
+    // The page of a worker's answer; a failure is told on standard error.
+    Reply fromCatalog(CatalogAnswer answer, const RequestHeaders& request);
     // Answers at once; false when the request went to the page threads.
     bool decide(Exchange& exchange, MHD_Connection* connection, Reply& reply);
     // Makes the answer at once (true, in reply) when it is light, or has a page thread make it.
@@ -64,11 +82,18 @@ private:
               std::function<Reply(CatalogWorker*)> produce, Reply& reply);
     // This thread's own catalogue connection; null when the catalogue cannot be opened.
     CatalogWorker* ownWorker();
-    // Suspends the request and has a page thread make its answer (with that thread's catalogue).
-    void generate(Exchange& exchange, MHD_Connection* connection, Lane lane,
-                  std::function<Reply(CatalogWorker*)> produce);
+    // Suspends the request and has a page thread make its answer (with that thread's catalogue);
+    // false. True, with the answer in reply, when the server is stopping.
+    bool generate(Exchange& exchange, MHD_Connection* connection, Lane lane,
+                  std::function<Reply(CatalogWorker*)> produce, Reply& reply);
+    // Hands the page thread's answer to the request and resumes it, once.
+    void finish(const std::shared_ptr<PendingPage>& pending, Reply reply);
     int send(Exchange& exchange, MHD_Connection* connection, Reply& reply);
+    // Cuts late request headers and gives freed memory back, once a second.
+    void watch();
 
+    // Messages first: everything below may write to it, up to the end.
+    std::shared_ptr<LineQueue> m_messages;
     ServerOptions m_options;
     CdFolder m_cd;
     std::filesystem::path m_catalogFile;
@@ -76,7 +101,17 @@ private:
     std::unique_ptr<ShellPage> m_shell;
     std::string m_shellPage; // "/" with nothing open, built once
     std::string m_shellPageGzip;
+    std::unique_ptr<ContentPolicy> m_policy;
     AccessLog m_log;
+    PageStore m_pages;
+    ConnectionGuard m_guard;
+    std::mutex m_pendingMutex;
+    std::set<std::shared_ptr<PendingPage>> m_pending;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchEnd = false;
+    std::thread m_watcher;
     std::unique_ptr<WorkerPool<CatalogWorker>> m_workers;
     MHD_Daemon* m_daemon = nullptr;
     std::uint16_t m_port = 0;
@@ -84,7 +119,11 @@ private:
 };
 
 // A page of the catalogue from a worker's answer: the page, a redirect to the
-// document, or the error page when the catalogue failed.
+// document, or 503 with Retry-After when the catalogue could not be read now
+// (a writer holding it, a file being replaced): the next request tries again.
 Reply catalogReply(CatalogAnswer answer, const RequestHeaders& request);
+
+// 503 with Retry-After: the catalogue is not readable at the moment, or the server is stopping or full.
+Reply unavailableReply();
 
 } // namespace qelm::server

@@ -38,6 +38,12 @@ public:
             --m_searching;
     }
 
+    // Drops every waiting task.
+    void clear() {
+        m_pages.clear();
+        m_search.clear();
+    }
+
     bool empty() const { return m_pages.empty() && m_search.empty(); }
     std::size_t searching() const { return m_searching; }
 

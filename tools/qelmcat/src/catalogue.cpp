@@ -22,6 +22,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qelm::qelmcat {
@@ -44,10 +45,26 @@ std::string quotedName(std::string_view name) {
     return result + '"';
 }
 
+// What a path that is no regular file names, for the message refusing it.
+std::string fileKind(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? "does not exist" : std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(status.st_mode))
+        return "is a pipe (FIFO), not a file";
+    if (S_ISSOCK(status.st_mode))
+        return "is a socket, not a file";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return "is a device, not a file";
+    return "is not a regular file";
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        throw CatalogueError("CSV file " + path.string() + " does not exist");
+        throw CatalogueError("CSV file " + path.string() + " " + fileKind(path));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -105,8 +122,17 @@ std::vector<std::optional<NumberColumn>> numberColumns(const std::vector<Column>
     throw CatalogueError("line " + std::to_string(line) + ": column " + column.name + " " + why);
 }
 
+// A cell that begins with an apostrophe is text without it, in any column: what export
+// writes for text a spreadsheet would take for a formula, for text in a number column
+// ("a combinar", a text "45,20") and for text that begins with an apostrophe itself.
+constexpr char kTextMark = '\'';
+
 void bindCell(Statement& insert, int index, const Column& column, const std::optional<NumberColumn>& numbers,
               const std::string& cell, std::size_t line) {
+    if (cell.starts_with(kTextMark)) {
+        insert.bind(index, std::string_view(cell).substr(1));
+        return;
+    }
     if (column.kind == ColumnKind::Text) {
         insert.bind(index, std::string_view(cell));
         return;
@@ -148,8 +174,15 @@ std::size_t insertRows(SqliteFile& db, std::string_view table, const std::vector
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
         expectHeaderWidth(record, columns.size());
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            bindCell(insert, static_cast<int>(c + 1), columns[c], numbers[c], record.cells[c], record.line);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            try {
+                bindCell(insert, static_cast<int>(c + 1), columns[c], numbers[c], record.cells[c], record.line);
+            } catch (const ValueError& error) {
+                insert.reset();
+                throw CatalogueError("line " + std::to_string(record.line) + ": column " + columns[c].name + " " +
+                                     error.what());
+            }
+        }
         try {
             insert.run();
         } catch (const CatalogueError&) {
@@ -172,7 +205,16 @@ std::string numberText(double value, CsvForm form) {
     return text;
 }
 
-std::string cellText(const Statement& rows, int column, CsvForm form) {
+// Whether a text value is written with the apostrophe import takes off (see bindCell).
+bool needsTextMark(std::string_view text, ColumnKind kind, CsvForm form) {
+    if (kind != ColumnKind::Text || text.starts_with(kTextMark))
+        return true;
+    // A spreadsheet opening the file would run these as formulas, or store their results.
+    return form == CsvForm::Planilha && !text.empty() &&
+           std::string_view("=+-@").find(text[0]) != std::string_view::npos;
+}
+
+std::string cellText(const Statement& rows, int column, ColumnKind kind, CsvForm form) {
     switch (rows.columnType(column)) {
     case SQLITE_NULL:
         return {};
@@ -180,9 +222,13 @@ std::string cellText(const Statement& rows, int column, CsvForm form) {
         return std::to_string(rows.integer(column));
     case SQLITE_FLOAT:
         return numberText(rows.real(column), form);
-    default:
+    default: {
+        std::string text = rows.text(column);
+        if (needsTextMark(text, kind, form))
+            text.insert(text.begin(), kTextMark);
         // A spreadsheet told to keep quoted cells as text keeps codes such as 010101 whole.
-        return form == CsvForm::Planilha ? quotedCsvCell(rows.text(column)) : csvCell(rows.text(column));
+        return form == CsvForm::Planilha ? quotedCsvCell(text) : csvCell(text);
+    }
     }
 }
 
@@ -284,12 +330,16 @@ void exportCsv(const std::filesystem::path& file, std::string_view table, std::o
         for (int c = 0; c < rows.columnCount(); ++c) {
             if (c > 0)
                 line += separator;
-            line += cellText(rows, c, form);
+            line += cellText(rows, c, columns[static_cast<std::size_t>(c)].kind, form);
         }
         out << line << lineEnd;
     }
     if (!out)
         throw CatalogueError("cannot write the CSV output");
+}
+
+std::string csvNumber(double value, CsvForm form) {
+    return numberText(value, form);
 }
 
 } // namespace qelm::qelmcat

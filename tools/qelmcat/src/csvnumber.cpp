@@ -137,7 +137,24 @@ bool NumberColumn::ambiguousAreThousands() const {
     return m_separator == ';';
 }
 
+namespace {
+
+// "inf" and "-inf", as export writes an infinite number (any case, "infinity" too).
+std::optional<double> infiniteNumber(std::string_view cell) {
+    const bool negative = withoutSign(cell).size() != cell.size();
+    std::string word;
+    for (char c : withoutSign(cell))
+        word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (word != "inf" && word != "infinity")
+        return std::nullopt;
+    return negative ? -HUGE_VAL : HUGE_VAL;
+}
+
+} // namespace
+
 std::optional<double> NumberColumn::real(std::string_view cell) const {
+    if (std::optional<double> infinite = infiniteNumber(cell))
+        return infinite;
     const Form form = formOf(cell);
     if (form == Form::Invalid || (form == Form::Ambiguous && !ambiguity(cell).empty()))
         return std::nullopt;

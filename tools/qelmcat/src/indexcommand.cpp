@@ -4,6 +4,7 @@
 
 #include <fulltext/indexer.h>
 
+#include <charconv>
 #include <chrono>
 
 namespace qelm::qelmcat {
@@ -31,9 +32,8 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-} // namespace
-
-void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors) {
+void indexWith(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors,
+               fulltext::IndexOptions options) {
     const std::filesystem::path catalogue = cdDir / "dbqelmcd.swd";
     const std::filesystem::path arvore = cdDir / "arvore";
     std::error_code error;
@@ -41,7 +41,6 @@ void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream
         throw CatalogueError("no catalogue " + catalogue.string());
     if (!std::filesystem::is_directory(arvore, error))
         errors << "qelmcat: warning: no folder " << arvore.string() << ": every document is skipped\n";
-    fulltext::IndexOptions options;
     options.warning = [&errors](std::string_view message) { errors << "qelmcat: warning: " << message << '\n'; };
     options.progress = ProgressReport(errors);
     fulltext::IndexCounts counts;
@@ -53,6 +52,37 @@ void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream
     out << "index written to " << catalogue.string() << ": " << counts.indexed << " of " << counts.documents
         << (counts.documents == 1 ? " document, " : " documents, ") << counts.pages
         << (counts.pages == 1 ? " page" : " pages") << ", " << counts.skipped << " skipped\n";
+}
+
+// A whole number from 1 to most, for an option of the command line.
+std::size_t optionValue(const std::string& option, const std::string& text, std::size_t most) {
+    std::size_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
+        throw CatalogueError(option + " wants a whole number from 1 to " + std::to_string(most) + ", not \"" + text +
+                             "\"");
+    return value;
+}
+
+} // namespace
+
+void indexCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& errors) {
+    if (args.size() < 2 || args.size() % 2 != 0)
+        throw CatalogueError("index takes CD_DIR and optionally --max-mb N and --max-seconds N");
+    fulltext::IndexOptions options;
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (args[i] == "--max-mb")
+            options.maxDocumentBytes = optionValue(args[i], args[i + 1], 1 << 20) << 20;
+        else if (args[i] == "--max-seconds")
+            options.maxDocumentTime = std::chrono::seconds(optionValue(args[i], args[i + 1], 86400));
+        else
+            throw CatalogueError("unknown option " + args[i]);
+    }
+    indexWith(args[1], out, errors, std::move(options));
+}
+
+void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors) {
+    indexWith(cdDir, out, errors, {});
 }
 
 } // namespace qelm::qelmcat

@@ -1,5 +1,9 @@
 // qelmcat: makes, fills and reads catalogue files ("dbqelmcd.swd") and sample CD content.
+#include "publishcommands.h"
+
+#include <qelmcat/budgetcommand.h>
 #include <qelmcat/catalogue.h>
+#include <qelmcat/editioncommands.h>
 #include <qelmcat/error.h>
 #include <qelmcat/indexcommand.h>
 #include <qelmcat/samplebuilder.h>
@@ -9,6 +13,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +26,16 @@ constexpr const char* kUsage = "usage: qelmcat create FILE\n"
                                "       qelmcat import FILE TABLE CSV\n"
                                "       qelmcat export FILE TABLE [--planilha]\n"
                                "       qelmcat upgrade FILE\n"
-                               "       qelmcat sample DIR [--scale N]\n"
-                               "       qelmcat index CD_DIR\n"
+                               "       qelmcat sample DIR [--scale N] [--edicao N]\n"
+                               "       qelmcat index CD_DIR [--max-mb N] [--max-seconds N]\n"
+                               "       qelmcat orcamento ARQ.orcamento --catalogo FILE [--itens ITENS.csv]\n"
+                               "                         [--bdi PCT] [--xlsx SAIDA.xlsx] [--atualizar]\n"
+                               "       qelmcat edicao FILE --numero N --referencia AAAA-MM [--titulo T] [--publicacao "
+                               "AAAA-MM-DD]\n"
+                               "       qelmcat info FILE\n"
+                               "       qelmcat diferencas ANTIGO NOVO [--planilha ARQ.csv | --json] [--gravar]\n"
+                               "       qelmcat chave gerar PASTA\n"
+                               "       qelmcat publicar CD_DIR SAIDA --chave PASTA/edicao.chave\n"
                                "       qelmcat --help | --version\n";
 
 class UsageError final : public std::runtime_error {
@@ -44,16 +57,29 @@ int parseScale(const std::string& text) {
     return scale;
 }
 
+int parseSampleEdition(const std::string& text) {
+    int edition = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), edition);
+    if (ec != std::errc() || end != text.data() + text.size() || edition < 1 || edition > kMaxSampleEdition)
+        throw UsageError("--edicao wants a whole number from 1 to " + std::to_string(kMaxSampleEdition) + ", not \"" +
+                         text + "\"");
+    return edition;
+}
+
 void sample(const std::vector<std::string>& args) {
-    if (args.size() != 2 && args.size() != 4)
-        throw UsageError("sample takes DIR and optionally --scale N");
+    if (args.size() % 2 != 0)
+        throw UsageError("sample takes DIR and optionally --scale N and --edicao N");
     int scale = 1;
-    if (args.size() == 4) {
-        if (args[2] != "--scale")
-            throw UsageError("unknown option " + args[2]);
-        scale = parseScale(args[3]);
+    int edition = 1;
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (args[i] == "--scale")
+            scale = parseScale(args[i + 1]);
+        else if (args[i] == "--edicao")
+            edition = parseSampleEdition(args[i + 1]);
+        else
+            throw UsageError("unknown option " + args[i]);
     }
-    SampleCounts counts = buildSample(args[1], scale);
+    SampleCounts counts = buildSample(args[1], scale, edition);
     std::cout << "sample written to " << args[1] << ": " << counts.groups << " groups, " << counts.subgroups
               << " subgroups, " << counts.documents << " documents, " << counts.priceRows << " price rows, "
               << counts.materials << " materials\n";
@@ -93,9 +119,20 @@ void run(const std::vector<std::string>& args) {
             std::cout << "index " << name << " added\n";
     } else if (command == "sample") {
         sample(args);
+    } else if (command == "orcamento") {
+        runBudgetCommand(args, std::cout, std::cerr);
     } else if (command == "index") {
-        expectArguments(args, 2);
-        indexCd(args[1], std::cout, std::cerr);
+        indexCommand(args, std::cout, std::cerr);
+    } else if (command == "edicao") {
+        editionCommand(args, std::cout);
+    } else if (command == "info") {
+        infoCommand(args, std::cout);
+    } else if (command == "diferencas") {
+        differencesCommand(args, std::cout, std::cerr);
+    } else if (command == "chave") {
+        keyCommand(args);
+    } else if (command == "publicar") {
+        publishCommand(args);
     } else {
         throw UsageError("unknown command " + command);
     }
@@ -114,6 +151,8 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const UsageError& error) {
         std::cerr << "qelmcat: " << error.what() << '\n' << kUsage;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "qelmcat: not enough memory\n";
     } catch (const std::exception& error) {
         std::cerr << "qelmcat: " << error.what() << '\n';
     }

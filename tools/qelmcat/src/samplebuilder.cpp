@@ -2,6 +2,7 @@
 
 #include "documentbody.h"
 #include "documentfiles.h"
+#include "sampleedition.h"
 #include "stagingfolder.h"
 
 #include <qelmcat/catalogue.h>
@@ -337,7 +338,7 @@ int maxSampleScale() {
     return static_cast<int>(groupCodes().size() / sampleContent().generalGroups.size());
 }
 
-SampleCounts buildSample(const std::filesystem::path& dir, int scale) {
+SampleCounts buildSample(const std::filesystem::path& dir, int scale, int edition) {
     if (scale < 1 || scale > maxSampleScale())
         throw CatalogueError("the scale must be a whole number from 1 to " + std::to_string(maxSampleScale()));
     std::error_code error;
@@ -348,6 +349,7 @@ SampleCounts buildSample(const std::filesystem::path& dir, int scale) {
     StagingFolder staging(dir);
     createCatalogue(staging.path() / kCatalogueName);
     SampleCounts counts = SampleBuilder(staging.path(), scale, sampleContent()).build();
+    makeSampleEdition(staging.path(), edition);
     staging.swapInto(dir, std::string(kCatalogueName), "arvore");
     return counts;
 }

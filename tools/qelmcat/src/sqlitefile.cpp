@@ -39,23 +39,32 @@ Statement::Statement(SqliteFile& file, std::string_view sql) : m_file(&file) {
         throw CatalogueError(file.connection().errorText());
 }
 
+void Statement::checkBind(int code, std::size_t bytes) {
+    if (code == SQLITE_OK)
+        return;
+    if (code == SQLITE_TOOBIG)
+        throw ValueError("holds " + std::to_string(bytes) + " bytes, more than the catalogue file takes (" +
+                         std::to_string(sqlite3_limit(m_file->handle(), SQLITE_LIMIT_LENGTH, -1)) + ")");
+    throw CatalogueError(m_file->path().string() + ": " + sqlite3_errstr(code));
+}
+
 Statement& Statement::bindNull(int index) {
-    m_stmt.bindNull(index);
+    checkBind(m_stmt.bindNull(index), 0);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {
-    m_stmt.bindInt64(index, value);
+    checkBind(m_stmt.bindInt64(index, value), sizeof value);
     return *this;
 }
 
 Statement& Statement::bind(int index, double value) {
-    m_stmt.bindDouble(index, value);
+    checkBind(m_stmt.bindDouble(index, value), sizeof value);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
-    m_stmt.bindText(index, text);
+    checkBind(m_stmt.bindText(index, text), text.size());
     return *this;
 }
 

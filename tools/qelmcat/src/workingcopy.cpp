@@ -32,10 +32,19 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The catalogue, when the caller may write the file itself. The copy takes its place by a
+// rename, which the folder's permissions allow: without this a file its mode or owner
+// keeps from the caller would be replaced all the same (and change owner).
+const std::filesystem::path& writableCatalogue(const std::filesystem::path& catalogue) {
+    if (::faccessat(AT_FDCWD, catalogue.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        throw CatalogueError(systemError("cannot change " + catalogue.string()));
+    return catalogue;
+}
+
 } // namespace
 
 WorkingCopy::WorkingCopy(const std::filesystem::path& catalogue)
-    : m_catalogue(std::make_unique<SqliteFile>(catalogue, SqliteFile::Mode::ReadWrite)) {
+    : m_catalogue(std::make_unique<SqliteFile>(writableCatalogue(catalogue), SqliteFile::Mode::ReadWrite)) {
     m_writeLock = std::make_unique<Transaction>(*m_catalogue);
     // A link is followed: the copy goes beside the file it names, and takes that file's place.
     std::error_code error;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace qelm::qelmcat {
@@ -135,6 +138,78 @@ TEST_F(QelmcatCatalogue, PricesExportAsTheShortestTextThatReadsBack) {
                               "ON a.codigo = b.codigo AND a.preco = b.preco"),
               std::vector<std::string>{"5"});
     EXPECT_EQ(exported(copy, "tabela_materiais"), first);
+}
+
+// Values a catalogue made with any SQLite tool may hold, among them text prices, infinite
+// prices and text a spreadsheet would run as a formula.
+TEST_F(QelmcatCatalogue, EveryValueOfTheFormatRoundTripsInBothForms) {
+    auto db = created("a.swd");
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "INSERT INTO tabela_precos (codigo, servicos, unidade, preco) VALUES "
+                           "('010101', 'Serviço', 'm²', 'a combinar'), ('010102', 'Texto', 'un', '45,20'),"
+                           "('010103', '=HYPERLINK(\"http://x\";\"y\")', 'un', 9e999),"
+                           "('010104', '=1+1', 'un', -9e999), ('010105', '+55 11', '-', -12.5),"
+                           "('010106', '-12,50', '@SUM(A1)', 0.1), ('010107', '''citado', '', NULL),"
+                           "('010108', '', 'un', ''), ('010109', 'a', 'b', '''45')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    const std::string rowsSql = "SELECT codigo, servicos, unidade, typeof(preco), preco FROM tabela_precos";
+    const std::vector<std::string> rows = queryRows(db, rowsSql);
+    for (CsvForm form : {CsvForm::Plain, CsvForm::Planilha}) {
+        std::ostringstream out;
+        exportCsv(db, "tabela_precos", out, form);
+        const std::string name = form == CsvForm::Plain ? "plain.swd" : "planilha.swd";
+        auto copy = created(name);
+        importCsv(copy, "tabela_precos", csv(out.str()));
+        EXPECT_EQ(queryRows(copy, rowsSql), rows) << out.str();
+    }
+    std::ostringstream planilha;
+    exportCsv(db, "tabela_precos", planilha, CsvForm::Planilha);
+    const std::string sheet = planilha.str();
+    for (const char* cell : {"\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"", "\"'=1+1\"", "\"'+55 11\";\"'-\";-12,5",
+                             "\"'-12,50\";\"'@SUM(A1)\";0,1", "\"''citado\"", "\"'a combinar\"", "\"'45,20\"",
+                             ";inf\r\n", ";-inf\r\n", "\"''45\""})
+        EXPECT_NE(sheet.find(cell), std::string::npos) << cell << " in\n" << sheet;
+}
+
+// Lowers SQLite's length limit on every connection opened while it lives, so that a small
+// cell stands for one over the real limit of a gigabyte.
+class LengthLimit final {
+public:
+    explicit LengthLimit(int bytes) {
+        s_bytes = bytes;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&lower));
+    }
+    ~LengthLimit() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&lower)); }
+    LengthLimit(const LengthLimit&) = delete;
+    LengthLimit& operator=(const LengthLimit&) = delete;
+
+private:
+    static int lower(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, s_bytes);
+        return SQLITE_OK;
+    }
+    static inline int s_bytes = 0;
+};
+
+TEST_F(QelmcatCatalogue, ACellOverTheFilesLimitIsAnErrorNamingLineAndColumn) {
+    auto db = created("a.swd");
+    const auto input = csv("codigo,servicos\n010101,curto\n010102," + std::string(3000, 'x') + "\n");
+    LengthLimit limit(2000);
+    try {
+        importCsv(db, "tabela_precos", input);
+        ADD_FAILURE() << "imported";
+    } catch (const CatalogueError& error) {
+        EXPECT_NE(std::string(error.what())
+                      .find("line 3: column servicos holds 3000 bytes, more than the catalogue "
+                            "file takes (2000)"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(queryCount(db, "SELECT count(*) FROM tabela_precos"), 0);
 }
 
 struct BadImport {
@@ -273,6 +348,9 @@ TEST_F(QelmcatCatalogue, MissingOrForeignFilesAreReported) {
     expectError([&] { exportCsv(file("text.swd"), "diretorios", out); }, "not a database");
     expectError([&] { exportCsv(created("a.swd"), "tabela", out); }, "unknown table tabela");
     expectError([&] { createCatalogue(file("no/such/folder/x.swd")); }, "cannot create");
+    ASSERT_EQ(::mkfifo(file("fila.csv").c_str(), 0600), 0);
+    expectError([&] { importCsv(created("b.swd"), "diretorios", file("fila.csv")); }, "is a pipe (FIFO), not a file");
+    expectError([&] { importCsv(created("c.swd"), "diretorios", m_dir.path()); }, "is a folder, not a file");
 }
 
 // The content team's documentation quotes the schema the tool creates.

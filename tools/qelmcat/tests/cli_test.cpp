@@ -8,6 +8,8 @@
 
 #include <fulltext/searcher.h>
 
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qelm::qelmcat {
@@ -106,7 +108,9 @@ TEST_F(QelmcatCli, BadCallsExitOneWithAMessageAndChangeNothing) {
         {"scale too large", {"sample", "@/cd", "--scale", "100000"}, "--scale wants a whole number"},
         {"unknown option", {"sample", "@/cd", "--size", "2"}, "unknown option --size"},
         {"unknown export option", {"export", "@/c.swd", "diretorios", "--excel"}, "unknown option --excel"},
-        {"index without its folder", {"index"}, "index takes 1 argument"},
+        {"index without its folder", {"index"}, "index takes CD_DIR"},
+        {"index with a bad limit", {"index", "@/cd", "--max-mb", "0"}, "--max-mb wants a whole number from 1"},
+        {"index with an unknown option", {"index", "@/cd", "--depth", "2"}, "unknown option --depth"},
         {"index of a folder without catalogue", {"index", "@/none"}, "no catalogue"},
     };
     for (const BadCall& c : cases) {
@@ -188,6 +192,34 @@ std::string manyWords() {
     return text;
 }
 
+// A catalogue of mode 444 (owned by root, when the test runs as root) in a folder anyone
+// may write: the folder would let the copy take its place, the file's mode does not.
+TEST_F(QelmcatCli, ImportRefusesACatalogueTheUserMayNotWrite) {
+    const std::string db = path("c.swd");
+    ASSERT_EQ(qelmcat({"create", db}).exitCode, 0);
+    ASSERT_EQ(::chmod(db.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0777), 0);
+    writeFile(path("ok.csv"), "codigo,descricao\n01,Serviços Preliminares\n");
+    ASSERT_EQ(::chmod(path("ok.csv").c_str(), 0644), 0);
+    std::vector<std::string> args = {"import", db, "diretorios", path("ok.csv")};
+    ProgramRun run;
+    if (::geteuid() == 0) {
+        // As another user: root may write any file.
+        ASSERT_TRUE(std::filesystem::exists("/usr/bin/setpriv")) << "the test needs setpriv (package util-linux)";
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", QELMCAT_PROGRAM});
+        run = qelm::testing::runProgram("/usr/bin/setpriv", args);
+    } else {
+        run = qelmcat(args);
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.err.find("cannot change " + db), std::string::npos) << run.err;
+    struct stat status {};
+    ASSERT_EQ(::stat(db.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+    EXPECT_EQ(qelmcat({"export", db, "diretorios"}).out, "ID,codigo,descricao\n");
+}
+
 TEST_F(QelmcatCli, IndexThatCannotBeWrittenKeepsTheEarlierOne) {
     test::SmallDisk disk;
     if (!disk.mounted())
@@ -211,6 +243,37 @@ TEST_F(QelmcatCli, IndexThatCannotBeWrittenKeepsTheEarlierOne) {
     EXPECT_EQ(searcher.search("alvenaria", 0, 5).total, 1);
     EXPECT_EQ(searcher.search("telhado", 0, 5).total, 0);
     EXPECT_EQ(test::integrityOfTheFileAlone(cd + "/dbqelmcd.swd"), "ok");
+}
+
+// Twelve rows naming one 160 MB text, indexed with little address space: documents that
+// do not fit are skipped, or the run stops with a message; it never aborts.
+TEST_F(QelmcatCli, IndexWithLittleMemoryNeverAborts) {
+    const std::string cd = path("cd");
+    std::filesystem::create_directories(cd + "/arvore/01");
+    ASSERT_EQ(qelmcat({"create", cd + "/dbqelmcd.swd"}).exitCode, 0);
+    std::string rows = "ID,descricao,nome,caminho\n";
+    for (int i = 1; i <= 12; ++i)
+        rows += std::to_string(i) + ",Grande " + std::to_string(i) + ",grande.txt,01/\n";
+    writeFile(path("docs.csv"), rows);
+    ASSERT_EQ(qelmcat({"import", cd + "/dbqelmcd.swd", "arquivos", path("docs.csv")}).exitCode, 0);
+    std::string line;
+    for (int i = 0; i < 1000; ++i)
+        line += "palavra ";
+    line += '\n';
+    std::ofstream big(cd + "/arvore/01/grande.txt", std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+        big << line;
+    big.close();
+    for (const char* kilobytes : {"300000", "800000"}) {
+        SCOPED_TRACE(kilobytes);
+        ProgramRun run = qelm::testing::runProgram(
+            "/bin/sh", {"-c", std::string("ulimit -v ") + kilobytes + "; exec \"$0\" index \"$1\" --max-mb 1024",
+                        QELMCAT_PROGRAM, cd});
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << ": " << run.err;
+        EXPECT_TRUE(run.err.find("not enough memory") != std::string::npos ||
+                    run.err.find("out of memory") != std::string::npos)
+            << run.err;
+    }
 }
 
 } // namespace

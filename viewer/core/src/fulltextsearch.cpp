@@ -27,7 +27,8 @@ void appendHead(PageText& page) {
         "<style type='text/css'>",
         "<!--",
         "body {  font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 12px}",
-        ".resumo {  font-size: 12px; color: #000066}",
+        // A query of one long run of letters breaks inside the heading instead of running off it.
+        ".resumo {  font-size: 12px; color: #000066; overflow-wrap: anywhere}",
         ".documento {  margin: 0px 0px 12px 0px}",
         ".titulo {  font-size: 12px; font-weight: bold; color: #000066; text-decoration: none}",
         ".titulo:hover {  color: #FF0000; text-decoration: underline}",

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,23 @@ const std::vector<MoneyCase> kMoneyCases = {
 TEST(MoneyText, NumbersInTheMoneyForm) {
     for (const MoneyCase& c : kMoneyCases)
         EXPECT_EQ(moneyText(c.value), c.text) << c.why << " (" << c.value << ")";
+}
+
+// Whole cents as the budget counts them: the same rounding as the money form, and the same form.
+TEST(MoneyText, CentsAgreeWithTheMoneyForm) {
+    for (const MoneyCase& c : kMoneyCases) {
+        const std::optional<std::int64_t> cents = roundedCents(c.value);
+        if (std::fabs(c.value) >= 1e17) {
+            EXPECT_FALSE(cents) << c.why << ": beyond 64 bits of cents";
+            continue;
+        }
+        ASSERT_TRUE(cents) << c.why;
+        EXPECT_EQ(centsText(*cents), c.text) << c.why << " (" << *cents << ")";
+    }
+    EXPECT_EQ(centsText(-5), "-0,05");
+    EXPECT_EQ(centsText(std::numeric_limits<std::int64_t>::min()), "-92.233.720.368.547.758,08");
+    EXPECT_FALSE(roundedCents(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(roundedCents(std::numeric_limits<double>::infinity()));
 }
 
 TEST(MoneyText, PriceColumnValues) {

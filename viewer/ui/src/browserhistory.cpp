@@ -35,6 +35,11 @@ const HistoryStep* BrowserHistory::current() const {
     return m_current >= 0 ? &m_steps[static_cast<std::size_t>(m_current)] : nullptr;
 }
 
+void BrowserHistory::keepPosition(const QPoint& position) {
+    if (m_current >= 0)
+        m_steps[static_cast<std::size_t>(m_current)].position = position;
+}
+
 QByteArray readPageFile(const QString& file) {
     QFile page(file);
     return page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray();

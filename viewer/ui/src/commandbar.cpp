@@ -14,6 +14,11 @@ CommandBarAction commandBarAction(std::string_view command) {
     return CommandBarAction::None;
 }
 
+std::string commandBarHistoryScript(bool canGoBack, bool canGoForward) {
+    return std::string("window.estadoHistorico && window.estadoHistorico(") + (canGoBack ? "true" : "false") + ", " +
+           (canGoForward ? "true" : "false") + ");";
+}
+
 bool introCommandEnds(std::string_view command) {
     return command == "Exit";
 }

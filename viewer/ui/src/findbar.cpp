@@ -14,6 +14,9 @@ namespace qelm::viewerui {
 
 namespace {
 
+// The PDF viewer's toolbar across the top of a document, in pixels.
+constexpr int kPdfToolbarHeight = 56;
+
 QToolButton* button(const QString& text, const QString& tip, QWidget* parent) {
     auto* result = new QToolButton(parent);
     result->setText(text);
@@ -77,6 +80,11 @@ void FindBar::dismiss() {
     // Back to the page, so that its keys (scrolling, the shortcuts) work at once.
     if (QWidget* view = QWebEngineView::forPage(m_page))
         view->setFocus();
+}
+
+void FindBar::placeOver(const QRect& browserArea, bool pdfDocument) {
+    const int top = browserArea.top() + (pdfDocument ? kPdfToolbarHeight + 4 : 2);
+    move(browserArea.right() - width() - 18, top);
 }
 
 void FindBar::find(bool backward) {

@@ -1,3 +1,4 @@
+#include "appearance.h"
 #include "pagedialogs.h"
 #include "viewersettings.h"
 #include "widgets.h"
@@ -16,6 +17,8 @@
 #include <viewerui/webbrowser.h>
 
 #include <viewer/catalog.h>
+#include <viewer/fulltexthtml.h>
+#include <viewer/fulltextsearch.h>
 #include <viewer/navigationhandlers.h>
 #include <viewer/supportfunctions.h>
 #include <viewer/viewercore.h>
@@ -42,7 +45,8 @@ frmShockwave2::frmShockwave2(QWebEngineProfile* profile, const std::string& cApp
     setWindowTitle(windowTitleFor({}));
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, bgr(0x00E2A369));
+    m_dark = darkAppearanceChosen();
+    colours.setColor(QPalette::Window, m_dark ? darkWindowGround() : bgr(0x00E2A369));
     setPalette(colours);
     createControls(profile);
     m_dialogs = std::make_unique<PageDialogs>();
@@ -57,16 +61,6 @@ frmShockwave2::~frmShockwave2() {
 void frmShockwave2::load() {
     lFormLoaded = true;
     initFormLoad();
-}
-
-void frmShockwave2::showModalMaximized() {
-    setWindowModality(Qt::ApplicationModal);
-    // With no window manager to maximise it, the window takes the screen itself.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    showMaximized();
-    raise();
-    activateWindow();
 }
 
 void frmShockwave2::initFormLoad() {
@@ -197,7 +191,13 @@ void frmShockwave2::basSearch() {
 void frmShockwave2::searchFullText(const QString& words) {
     if (!m_core)
         return;
+    // Nothing to search for: said beside the field, and the page shown stays.
+    if (m_core->fullTextAvailable() && !viewer::hasSearchWords(words.toStdString())) {
+        m_searchField->showHint(QString::fromUtf8(viewer::kFullTextNoWords.data(), viewer::kFullTextNoWords.size()));
+        return;
+    }
     try {
+        m_searchedWords = words;
         m_webBrowser->Navigate(m_core->SearchFullText(words.toStdString()));
     } catch (const std::exception& error) {
         reportFailure(QString::fromStdString(readerMessage(error)));
@@ -282,6 +282,7 @@ void frmShockwave2::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     resizeLayout(m_layout, float(width()) * kTwipsPerPixel, float(height()) * kTwipsPerPixel);
     applyLayout();
+    keepNormalGeometrySoon();
 }
 
 void frmShockwave2::closeEvent(QCloseEvent* event) {

@@ -1,17 +1,22 @@
 // The main window's controls: created at their designed places, placed anew
 // from the twip layout, and the border lines painted on the window itself.
 
+#include "appearance.h"
 #include "viewersettings.h"
+#include "viewstate.h"
 #include "widgets.h"
 #include "windowbands.h"
 
 #include <viewerui/browseractions.h>
 #include <viewerui/catalogtreemodel.h>
+#include <viewerui/commandbar.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/producttexts.h>
 #include <viewerui/searchfield.h>
 #include <viewerui/webbrowser.h>
+
+#include <viewer/fulltextsearch.h>
 
 #include <QHeaderView>
 #include <QPainter>
@@ -19,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 
@@ -78,15 +84,13 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     restart->setCursor(Qt::PointingHandCursor);
     connect(restart, &PictureControl::clicked, this, &frmShockwave2::restartRequested);
     Image1 = restart;
-    m_tree = new QTreeView(tvTreeView);
+    m_tree = new CatalogTreeView(tvTreeView);
     m_tree->setModel(m_model.get());
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setIconSize(QSize(16, 16));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setTextElideMode(Qt::ElideNone);
-    m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_tree->header()->setStretchLastSection(false);
     connect(m_tree, &QTreeView::clicked, this, &frmShockwave2::onNodeClick);
     m_tree->installEventFilter(this);
     m_searchField = new SearchField(tvTreeView);
@@ -95,6 +99,9 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     auto* searchKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     searchKey->setContext(Qt::WindowShortcut);
     connect(searchKey, &QShortcut::activated, m_searchField, &SearchField::takeFocus);
+    auto* windowKindKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    windowKindKey->setContext(Qt::WindowShortcut);
+    connect(windowKindKey, &QShortcut::activated, this, &frmShockwave2::switchWindowKind);
 
     imgSplitter = new SplitterBar(bgr(0x0080C0FF), this);
     picSplitter = colourBox(bgr(0x00808080), this);
@@ -122,11 +129,33 @@ void frmShockwave2::createControls(QWebEngineProfile* profile) {
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblVersion = version;
     m_webBrowser = new WebBrowser(profile, lvListView);
+    if (m_dark)
+        m_webBrowser->page()->scripts().insert(darkPageScript());
     connect(m_webBrowser, &WebBrowser::handlerFailed, this, &frmShockwave2::reportFailure);
     connect(m_webBrowser, &QWebEngineView::titleChanged, this,
             [this](const QString& pageTitle) { setWindowTitle(windowTitleFor(pageTitle)); });
-    m_webBrowser->setViewState([this] { return selectedNodeKey(); });
-    connect(m_webBrowser, &WebBrowser::viewStateRestored, this, &frmShockwave2::selectNode);
+    m_webBrowser->setViewState([this] {
+        const bool results = m_webBrowser->url().fileName() == QString::fromUtf8(viewer::kFullTextFile);
+        return packViewState({selectedNodeKey(), results, results ? m_searchedWords : QString()});
+    });
+    connect(m_webBrowser, &WebBrowser::viewStateRestored, this, [this](const QString& packed) {
+        const WindowViewState state = unpackViewState(packed);
+        selectNode(state.nodeKey);
+        // The field says what the results shown were found for.
+        if (state.results)
+            m_searchField->setText(state.words);
+    });
+    m_webBrowser->setShownName([this] {
+        const QModelIndexList selected = m_tree->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? QString() : selected.first().data(Qt::DisplayRole).toString();
+    });
+    // Voltar and Avançar greyed out while there is nowhere to go.
+    const auto showHistory = [this] {
+        m_commandBar->runJavaScript(
+            QString::fromStdString(commandBarHistoryScript(m_webBrowser->canGoBack(), m_webBrowser->canGoForward())));
+    };
+    connect(m_webBrowser, &WebBrowser::historyChanged, this, showHistory);
+    connect(m_commandBar, &MoviePlayer::movieLoaded, this, showHistory);
     connect(m_webBrowser->webPage(), &WebPage::treePartRequested, this, &frmShockwave2::openTreePart);
     m_actions = new BrowserActions(m_webBrowser, this, lvListView);
     // Printing offered on the browser's header strip, for documents and pages alike.
@@ -175,6 +204,7 @@ void frmShockwave2::applyLayout() {
     place(tvTreeView, l.tvTreeView);
     place(Picture5, l.Picture5);
     place(Image1, l.Image1);
+    static_cast<BandPicture*>(Picture5)->setCoveredRight(twipsToPixels(l.Picture5.width - l.Image1.left));
     const TreePaneParts treePane = treePaneParts(l);
     place(m_searchField, treePane.searchField);
     place(m_tree, treePane.tree);

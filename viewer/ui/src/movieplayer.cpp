@@ -47,4 +47,8 @@ void MoviePlayer::runJavaScript(const QString& script) {
     m_page->runJavaScript(script);
 }
 
+void MoviePlayer::runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result) {
+    m_page->runJavaScript(script, result);
+}
+
 } // namespace qelm::viewerui

@@ -6,6 +6,7 @@
 #include <viewerui/frmshockwave1.h>
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
+#include <viewerui/searchfield.h>
 #include <viewerui/treeroles.h>
 #include <viewerui/webbrowser.h>
 
@@ -70,6 +71,13 @@ void TestHook::attachMain(frmShockwave2* main) {
     connect(main->browserActions(), &BrowserActions::printed, this, [this](const QString& where, bool ok) {
         report(QStringLiteral("printed"), where + (ok ? QStringLiteral(" ok") : QStringLiteral(" failed")));
     });
+    connect(main->browserActions(), &BrowserActions::noticeShown, this,
+            [this](const QString& text) { report(QStringLiteral("notice"), text); });
+    connect(browser, &WebBrowser::missingDocumentShown, this,
+            [this](const QString& url) { report(QStringLiteral("missing-document"), url); });
+    connect(browser, &WebBrowser::historyChanged, this, [this](bool back, bool forward) {
+        report(QStringLiteral("history"), QStringLiteral("back=%1 forward=%2").arg(int(back)).arg(int(forward)));
+    });
     connect(main->treeModel(), &QAbstractItemModel::modelReset, this,
             [this] { report(QStringLiteral("tree"), QString::number(m_main->treeModel()->rowCount())); });
 }
@@ -127,6 +135,11 @@ void TestHook::run(const QString& line) {
             report(QStringLiteral("js"),
                    QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{result}).toJson(QJsonDocument::Compact)));
         });
+    } else if (command == QLatin1String("barjs")) {
+        m_main->ShockwaveFlash1()->runJavaScript(argument, [this](const QVariant& result) {
+            report(QStringLiteral("barjs"),
+                   QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{result}).toJson(QJsonDocument::Compact)));
+        });
     } else if (command == QLatin1String("bar")) {
         m_main->ShockwaveFlash1()->runJavaScript(
             QStringLiteral("document.querySelector('button[data-comando=\"%1\"]').click();").arg(argument));
@@ -163,12 +176,56 @@ void TestHook::run(const QString& line) {
     } else if (command == QLatin1String("resume")) {
         m_main->resumeLastPage();
     } else if (command == QLatin1String("geometry")) {
-        const QRect area(browser->mapToGlobal(QPoint(0, 0)), browser->size());
+        const QWidget* shown = argument == QLatin1String("bar") ? static_cast<QWidget*>(m_main->ShockwaveFlash1())
+                                                                : static_cast<QWidget*>(browser);
+        const QRect area(shown->mapToGlobal(QPoint(0, 0)), shown->size());
         report(QStringLiteral("geometry"),
                QStringLiteral("%1 %2 %3 %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()));
-    } else {
+    } else if (!runWindowCommand(command, argument)) {
         report(QStringLiteral("error"), QStringLiteral("unknown command ") + command);
     }
+}
+
+// What the window around the page shows: the search field, the tree pane, the window's kind.
+bool TestHook::runWindowCommand(const QString& command, const QString& argument) {
+    const auto rectText = [](const QRect& r) {
+        return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (command == QLatin1String("field")) {
+        report(QStringLiteral("field"), m_main->searchField()->text());
+    } else if (command == QLatin1String("hint")) {
+        report(QStringLiteral("hint"), m_main->searchField()->shownHint());
+    } else if (command == QLatin1String("window")) {
+        // The window's frame (title bar included) and its inner area, on the screen.
+        report(QStringLiteral("window"),
+               (m_main->isNormalWindow() ? QStringLiteral("normal ") : QStringLiteral("maximised ")) +
+                   rectText(m_main->frameGeometry()) + QLatin1Char(' ') + rectText(m_main->geometry()));
+    } else if (command == QLatin1String("tree-row")) {
+        // The tree's visible area, and the row of its current node, on the screen.
+        QTreeView* tree = m_main->tvwListMenu1();
+        QWidget* viewport = tree->viewport();
+        const QRect area(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        const QRect row = tree->visualRect(tree->currentIndex());
+        report(QStringLiteral("tree-row"),
+               rectText(area) + QLatin1Char(' ') + rectText(QRect(viewport->mapToGlobal(row.topLeft()), row.size())));
+    } else if (command == QLatin1String("expanded")) {
+        const QModelIndex node = m_main->treeModel()->indexOfKey(argument);
+        report(QStringLiteral("expanded"),
+               argument + (m_main->tvwListMenu1()->isExpanded(node) ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+    } else if (command == QLatin1String("strip")) {
+        // The header strip above the tree and the restart picture at its end, on the screen.
+        const MainLayout& l = m_main->layout();
+        const QPoint pane =
+            m_main->mapToGlobal(QPoint(twipsToPixels(l.tvTreeView.left), twipsToPixels(l.tvTreeView.top)));
+        const QRect strip(pane + QPoint(twipsToPixels(l.Picture5.left), twipsToPixels(l.Picture5.top)),
+                          QSize(twipsToPixels(l.Picture5.width), twipsToPixels(l.Picture5.height)));
+        const QRect restart(strip.topLeft() + QPoint(twipsToPixels(l.Image1.left), twipsToPixels(l.Image1.top)),
+                            QSize(twipsToPixels(l.Image1.width), twipsToPixels(l.Image1.height)));
+        report(QStringLiteral("strip"), rectText(strip) + QLatin1Char(' ') + rectText(restart));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void TestHook::clickNode(const QString& key) {

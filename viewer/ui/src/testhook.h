@@ -28,10 +28,17 @@ class frmShockwave2;
 //   focus tree [KEY] keyboard focus on the tree, with node KEY current
 //                    (none given: the first node, when none is)     -> focused tree ...
 //   focus browser    keyboard focus on the browser                  -> focused browser
-//   geometry         the browser's place on the screen              -> geometry X Y W H
+//   field, hint      the search field's text; its note shown         -> field TEXT, hint TEXT
+//   window           the main window's kind, frame and inner area    -> window normal|maximised X Y W H X Y W H
+//   tree-row         the tree's visible area and its current row     -> tree-row X Y W H X Y W H
+//   strip            the strip above the tree and its restart picture -> strip X Y W H X Y W H
+//   expanded KEY     whether the tree node KEY is open               -> expanded KEY 1|0
+//   geometry [bar]   the browser's (or the command bar's) place on the screen -> geometry X Y W H
+//   barjs SCRIPT     runs SCRIPT in the command-bar movie            -> barjs RESULT
 //   quit             ends the program                               -> (exit 0)
 // Navigation events: before-navigate, navigate-complete, page-loaded (ok|failed and address),
-// page-error (address and the browser's error text).
+// page-error (address and the browser's error text), missing-document (address), history
+// (back=0|1 forward=0|1, whenever it changes); notice TEXT when the reader is told something.
 class TestHook final : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +53,7 @@ private:
     explicit TestHook(QObject* parent);
     void readCommands();
     void run(const QString& line);
+    bool runWindowCommand(const QString& command, const QString& argument);
     void clickNode(const QString& key);
     void grab(const QString& file);
     void focus(const QString& what);

@@ -1,3 +1,4 @@
+#include "appearance.h"
 #include "testhook.h"
 #include "viewerprogram.h"
 
@@ -64,6 +65,8 @@ int runViewer(const std::string& programFolder, viewer::SupportFunctions& suppor
     // The program ends by its own commands, at once; the intro and wait windows
     // are tool windows and would not keep the application alive by themselves.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (darkAppearanceChosen())
+        applyDarkPalette();
 
     TestHook* hook = TestHook::create(&application);
     ViewerProgram program(applicationFolder(programFolder), support, hook);

@@ -9,6 +9,7 @@
 #include <viewerui/frmshockwave2.h>
 #include <viewerui/movieplayer.h>
 #include <viewerui/preparedtree.h>
+#include <viewerui/searchfield.h>
 #include <viewerui/webprofile.h>
 
 #include <viewer/apppath.h>
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <cstdio>
@@ -93,6 +95,7 @@ void ViewerProgram::handOver() {
             systemFolder.empty() ? PreparedTree() : PreparedTree::start(systemFolder + viewer::kCatalogFile, cAppPath);
         m_wait = std::make_unique<frmWait>(m_profile, cAppPath);
         m_wait->load();
+        QApplication::instance()->installEventFilter(this);
         // Once the wait window's movie plays, the main window's controls are made during the pause,
         // hidden: the pause then ends on a window that only has to load and show.
         connect(
@@ -120,8 +123,51 @@ void ViewerProgram::handOver() {
         if (m_hook)
             m_hook->report(QStringLiteral("main-shown"));
     } catch (const std::exception& error) {
-        fail(readerMessage(error));
+        fail(readerMessage(error), readerDetail(error));
     }
+}
+
+// Keys typed while the catalogue loads reach the intro or the wait window, or
+// the main window before it is active, where no shortcut of the main window
+// answers them. A Ctrl+K among them is kept for the search field, with the
+// words and the Enter typed after it: they would otherwise be lost, and the
+// rest of them reach the tree once the window is up (whose Enter on a
+// section folds it), the page staying as it was.
+bool ViewerProgram::eventFilter(QObject* watched, QEvent* event) {
+    // Each key once, as it reaches a window, before any widget of it.
+    if (event->type() != QEvent::KeyPress || m_mainActive || !watched->isWindowType())
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_K && modifiers == Qt::ControlModifier) {
+        if (m_hook)
+            m_hook->report(QStringLiteral("search-key-kept"));
+        m_searchAsked = true;
+        return true;
+    }
+    if (!m_searchAsked)
+        return QObject::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        m_searchEntered = true;
+    else if (key->key() == Qt::Key_Backspace)
+        m_searchTyped.chop(1);
+    else if (!key->text().isEmpty() && key->text().at(0).isPrint() && !(modifiers & Qt::ControlModifier))
+        m_searchTyped += key->text();
+    else
+        return QObject::eventFilter(watched, event);
+    return true;
+}
+
+// The search asked for while loading, carried out once the window is active.
+void ViewerProgram::searchAskedWhileLoading() {
+    SearchField* field = m_main->searchField();
+    field->takeFocus();
+    if (!field->isEnabled())
+        return;
+    if (!m_searchTyped.isEmpty())
+        field->setText(m_searchTyped);
+    if (m_searchEntered)
+        m_main->searchFullText(field->text());
 }
 
 // The main window, not yet loaded nor shown; made once.
@@ -133,6 +179,14 @@ void ViewerProgram::createMainWindow() {
     connect(m_main.get(), &frmShockwave2::restartRequested, this, &ViewerProgram::restart);
     connect(m_main.get(), &frmShockwave2::exitRequested, this, [] { end(0); });
     connect(m_main.get(), &frmShockwave2::closedByUser, this, [] { end(0); });
+    // The intro window stays open under the main window; beside a normal one it would show, so it is hidden then.
+    connect(m_main.get(), &frmShockwave2::windowKindChanged, this, [this](bool normalWindow) {
+        if (!m_intro || m_intro->isVisible() == !normalWindow)
+            return;
+        m_intro->setVisible(!normalWindow);
+        m_main->raise();
+        m_main->activateWindow();
+    });
     connect(m_main.get(), &frmShockwave2::failed, this, [this](const QString& message) {
         if (m_hook)
             m_hook->report(QStringLiteral("failed"), message);
@@ -174,6 +228,12 @@ void ViewerProgram::captureWhenPainted(const QString& file, int tries) {
 }
 
 void ViewerProgram::onMainActivated() {
+    if (!m_mainActive) {
+        m_mainActive = true;
+        QApplication::instance()->removeEventFilter(this);
+        if (m_searchAsked)
+            searchAskedWhileLoading();
+    }
     if (!m_wait)
         return;
     try {
@@ -199,10 +259,10 @@ void ViewerProgram::restart() {
     end(0);
 }
 
-void ViewerProgram::fail(const std::string& message) {
+void ViewerProgram::fail(const std::string& message, const std::string& detail) {
     if (m_hook)
         m_hook->report(QStringLiteral("failed"), QString::fromStdString(message));
-    desktop::messageBox(message, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle);
+    desktop::messageBox(message, desktop::Buttons::Ok, desktop::Icon::Critical, kTitle, detail);
     end(1);
 }
 

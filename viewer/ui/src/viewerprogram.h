@@ -41,7 +41,11 @@ private:
     void restart();
     void captureAndEnd(const QString& file);
     void captureWhenPainted(const QString& file, int tries);
-    void fail(const std::string& message);
+    // Tells the reader (detail: the technical account behind the details button) and ends the program.
+    // Ctrl+K typed while the main window is not yet there, or not yet active, to take it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void searchAskedWhileLoading();
+    void fail(const std::string& message, const std::string& detail = {});
 
     std::string cAppPath;
     viewer::SupportFunctions& m_support;
@@ -51,6 +55,11 @@ private:
     std::unique_ptr<frmWait> m_wait;
     std::unique_ptr<frmShockwave2> m_main;
     bool m_handedOver = false;
+    // Ctrl+K was typed while the catalogue loaded: the search field takes the keyboard once the window is up.
+    bool m_searchAsked = false;
+    bool m_mainActive = false;
+    QString m_searchTyped;
+    bool m_searchEntered = false;
 };
 
 } // namespace qelm::viewerui

@@ -46,6 +46,20 @@ void ViewerSettings::setSplitter(float twips) {
     store().setValue(QStringLiteral("janela/divisoria"), twips);
 }
 
+QString ViewerSettings::printFile() const {
+    return store().value(QStringLiteral("impressao/arquivo")).toString();
+}
+
+QString ViewerSettings::printerName() const {
+    return store().value(QStringLiteral("impressao/impressora")).toString();
+}
+
+void ViewerSettings::setPrintTarget(const QString& file, const QString& printer) {
+    QSettings settings = store();
+    settings.setValue(QStringLiteral("impressao/arquivo"), file);
+    settings.setValue(QStringLiteral("impressao/impressora"), printer);
+}
+
 QString ViewerSettings::lastPage(const QString& catalogueIdentity) const {
     QSettings settings = store();
     if (catalogueIdentity.isEmpty() ||
@@ -58,6 +72,26 @@ void ViewerSettings::setLastPage(const QString& catalogueIdentity, const QString
     QSettings settings = store();
     settings.setValue(QStringLiteral("ultima/catalogo"), catalogueIdentity);
     settings.setValue(QStringLiteral("ultima/pagina"), address);
+}
+
+bool ViewerSettings::normalWindow() const {
+    return store().value(QStringLiteral("janela/normal"), false).toBool();
+}
+
+void ViewerSettings::setNormalWindow(bool normal) {
+    store().setValue(QStringLiteral("janela/normal"), normal);
+}
+
+QByteArray ViewerSettings::normalGeometry() const {
+    return store().value(QStringLiteral("janela/geometria")).toByteArray();
+}
+
+void ViewerSettings::setNormalGeometry(const QByteArray& geometry) {
+    store().setValue(QStringLiteral("janela/geometria"), geometry);
+}
+
+QString ViewerSettings::appearance() const {
+    return store().value(QStringLiteral("aparencia/tema"), QStringLiteral("sistema")).toString().trimmed().toLower();
 }
 
 } // namespace qelm::viewerui

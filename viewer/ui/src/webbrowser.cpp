@@ -1,5 +1,6 @@
 #include <viewerui/documentaddress.h>
 #include <viewerui/failuremessage.h>
+#include <viewerui/missingdocument.h>
 #include <viewerui/webbrowser.h>
 
 #include <viewer/fulltextsearch.h>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <QWheelEvent>
 
 #include <exception>
 
@@ -61,7 +64,14 @@ WebBrowser::WebBrowser(QWebEngineProfile* profile, QWidget* parent)
         m_painted.erase(m_painted.begin());
         then();
     });
-    // The mouse's back and forward buttons reach the view's render widget.
+    // Only while the page shown is the current step's: not the page being left
+    // for another, nor one being loaded.
+    connect(m_page, &WebPage::scrolled, this, [this](const QPoint& position) {
+        const HistoryStep* current = m_history.current();
+        if (!m_loadUnderWay && !m_showingMissing && current && current->address == address())
+            m_history.keepPosition(position);
+    });
+    // The mouse's back and forward buttons, and its wheel, reach the view's render widget.
     installEventFilter(this);
 }
 
@@ -81,6 +91,8 @@ void WebBrowser::Navigate(const std::string& url) {
     Request request;
     request.url = urlOf(url);
     m_navigated = true;
+    if (m_shownName)
+        request.shownName = m_shownName();
     // Read now, right after its generator wrote it: the bytes this step shows.
     if (isPageFile(request.url)) {
         request.pageFile = request.url.toLocalFile();
@@ -110,6 +122,17 @@ void WebBrowser::startNext() {
 }
 
 void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
+    if (m_showingMissing) {
+        // The page of ours in place of a missing document: no step of its own
+        // (the document's address is the step), no events for the handlers.
+        if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        m_showingMissing = false;
+        m_loadUnderWay = false;
+        emit missingDocumentShown(WebPage::addressText(m_loading.url));
+        startNext();
+        return;
+    }
     const QUrl url = withoutPdfOpenParameters(loading.url());
     if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         m_loadUnderWay = true;
@@ -129,10 +152,35 @@ void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& loading) {
     const bool shown = loading.url() == m_page->url() && loading.status() != QWebEngineLoadingInfo::LoadStoppedStatus;
     if (shown && !m_next && !m_loading.historyMove)
         recordStep(url);
+    if (shown && !m_next && ok)
+        placePage(m_loading);
     emit pageLoaded(address, ok);
     if (!ok)
         emit pageFailed(address, loading.errorString());
+    if (!ok && shown && !m_next && showMissingDocument(url))
+        return;
     startNext();
+}
+
+// A page shown anew starts at its top, whatever the page of the same address
+// showed before; a step of the history comes back where the reader left it.
+void WebBrowser::placePage(const Request& shown) {
+    const QPoint at = shown.historyMove ? shown.position : QPoint();
+    m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);").arg(at.x()).arg(at.y()),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+// A document the browser could not load because its file is not there (the
+// CD is out of the drive): a page of ours says so, under the document's own
+// address, so that Voltar, Avançar and the tree treat it as the document.
+bool WebBrowser::showMissingDocument(const QUrl& url) {
+    if (!url.isLocalFile() || QFileInfo::exists(url.toLocalFile()) ||
+        isCodedAddress(withoutPdfPage(WebPage::addressText(url)).toStdString()))
+        return false;
+    m_showingMissing = true;
+    m_loadUnderWay = true;
+    m_page->setHtml(missingDocumentPage(m_loading.shownName, url.toLocalFile()), url);
+    return true;
 }
 
 void WebBrowser::recordStep(const QUrl& url) {
@@ -148,7 +196,14 @@ void WebBrowser::recordStep(const QUrl& url) {
     }
     if (m_viewState)
         step.viewState = m_viewState();
+    if (m_loading.url == url)
+        step.shownName = m_loading.shownName;
     m_history.add(std::move(step));
+    announceHistory();
+}
+
+void WebBrowser::announceHistory() {
+    emit historyChanged(canGoBack(), canGoForward());
 }
 
 void WebBrowser::historyMove(int step) {
@@ -160,8 +215,11 @@ void WebBrowser::historyMove(int step) {
     Request request;
     request.url = QUrl(target->address);
     request.historyMove = true;
+    request.position = target->position;
+    request.shownName = target->shownName;
     m_next = std::move(request);
     emit viewStateRestored(target->viewState);
+    announceHistory();
     startNext();
 }
 
@@ -174,6 +232,8 @@ void WebBrowser::whenPainted(std::function<void()> then) {
 }
 
 bool WebBrowser::raiseBeforeNavigate(const QString& url, bool) {
+    if (m_showingMissing)
+        return false;
     emit beforeNavigate(url);
     m_navigated = false;
     if (m_handlers)
@@ -184,6 +244,8 @@ bool WebBrowser::raiseBeforeNavigate(const QString& url, bool) {
 }
 
 void WebBrowser::raiseNavigateComplete(const QString& url) {
+    if (m_showingMissing)
+        return;
     emit navigateComplete(url);
     if (m_handlers)
         runHandler([&] { m_handlers->NavigateComplete2(withoutPdfPage(url).toStdString()); });
@@ -197,10 +259,28 @@ void WebBrowser::runHandler(const std::function<void()>& handler) {
     }
 }
 
+// Ctrl and the wheel over a page zoom it as the zoom keys do: the one zoom of
+// the viewer, kept from page to page (the engine would zoom this page only).
+// A PDF document is left to its own viewer's zoom.
+bool WebBrowser::zoomByWheel(QEvent* event) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!(wheel->modifiers() & Qt::ControlModifier) || showsPdfDocument())
+        return false;
+    constexpr int kNotch = 120;
+    m_wheelZoom += wheel->angleDelta().y();
+    for (; m_wheelZoom >= kNotch; m_wheelZoom -= kNotch)
+        emit zoomAsked(1);
+    for (; m_wheelZoom <= -kNotch; m_wheelZoom += kNotch)
+        emit zoomAsked(-1);
+    return true;
+}
+
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && event->type() == QEvent::ChildAdded) {
         if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
             child->installEventFilter(this);
+    } else if (event->type() == QEvent::Wheel && zoomByWheel(event)) {
+        return true;
     } else if (event->type() == QEvent::MouseButtonPress) {
         const auto button = static_cast<QMouseEvent*>(event)->button();
         if (button == Qt::BackButton || button == Qt::ForwardButton) {

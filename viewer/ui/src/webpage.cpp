@@ -14,6 +14,7 @@ namespace qelm::viewerui {
 namespace {
 
 const QString kTreeLinkMarker = QStringLiteral("\u0001arvore\u0001");
+const QString kPositionMarker = QStringLiteral("\u0001posicao\u0001");
 
 // The home page's tree links, caught before they become a navigation.
 QWebEngineScript treeLinkScript() {
@@ -26,11 +27,23 @@ QWebEngineScript treeLinkScript() {
     return script;
 }
 
+// Where the reader scrolled each page to (pageposition.js).
+QWebEngineScript pagePositionScript() {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("pageposition"));
+    script.setSourceCode(viewerResourceText(QStringLiteral("pageposition.js")));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 } // namespace
 
 WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     applyViewerSettings(settings());
     scripts().insert(treeLinkScript());
+    scripts().insert(pagePositionScript());
     connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (!url.isEmpty())
             raiseNavigateComplete(url);
@@ -92,6 +105,12 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
 }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) {
+    if (message.startsWith(kPositionMarker)) {
+        const QStringList xy = message.mid(kPositionMarker.size()).split(QLatin1Char(','));
+        if (xy.size() == 2)
+            emit scrolled(QPoint(xy[0].toInt(), xy[1].toInt()));
+        return;
+    }
     if (message.startsWith(kTreeLinkMarker)) {
         if (const QString part = treePartOfLink(QUrl(message.mid(kTreeLinkMarker.size()))); !part.isEmpty())
             emit treePartRequested(part);

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QPixmap>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdint>
@@ -38,10 +39,16 @@ protected:
 // A band picture that widens without stretching its lettering: the picture at
 // its own width, scaled to the control's height, and its last column drawn on
 // to the control's right edge. Reports a click like PictureControl.
+//
+// A control may lie over the band's right end (the restart picture): when the
+// lettering does not fit whole to the left of it, only the band's emblem (the
+// picture's first mark, up to the first gap) is drawn, so nothing covers words.
 class BandPicture final : public QWidget {
     Q_OBJECT
 public:
     BandPicture(const QString& file, QWidget* parent);
+    // Pixels at the right end that another control covers.
+    void setCoveredRight(int pixels);
 
 signals:
     void clicked();
@@ -52,6 +59,22 @@ protected:
 
 private:
     QPixmap m_picture;
+    int m_coveredRight = 0;
+    // In the picture's own columns: where its marks end, and where its first mark (the emblem) ends.
+    int m_letteringEnd = 0;
+    int m_emblemEnd = 0;
+};
+
+// The tree menu's view: its one column as wide as its longest entry (the pane
+// scrolls sideways for it) and never narrower than the pane, so a selected
+// node is highlighted across the whole pane however wide the user made it.
+class CatalogTreeView final : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CatalogTreeView(QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The splitter bar `imgSplitter`: reports the pointer's position inside the

@@ -2,6 +2,7 @@
 
 #include <viewerui/applicationfolder.h>
 #include <viewerui/commandbar.h>
+#include <viewerui/missingdocument.h>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,25 @@ TEST(CommandBar, ComparesTheCommandExactly) {
     };
     for (const auto& [command, action] : cases)
         EXPECT_EQ(commandBarAction(command), action) << '"' << command << '"';
+}
+
+TEST(CommandBar, HistoryScriptSaysWhereThereIsToGo) {
+    EXPECT_EQ(commandBarHistoryScript(false, false), "window.estadoHistorico && window.estadoHistorico(false, false);");
+    EXPECT_EQ(commandBarHistoryScript(true, false), "window.estadoHistorico && window.estadoHistorico(true, false);");
+    EXPECT_EQ(commandBarHistoryScript(false, true), "window.estadoHistorico && window.estadoHistorico(false, true);");
+}
+
+// The page names the document and its file as text, whatever characters they hold.
+TEST(MissingDocument, NamesTheDocumentAndItsFileAsText) {
+    const QString page = missingDocumentPage(QStringLiteral("Normas <b>técnicas</b> & afins"),
+                                             QStringLiteral("/media/cdrom/arvore/a<script>.pdf"));
+    EXPECT_TRUE(page.contains(QStringLiteral("Normas &lt;b&gt;técnicas&lt;/b&gt; &amp; afins")));
+    EXPECT_TRUE(page.contains(QStringLiteral("/media/cdrom/arvore/a&lt;script&gt;.pdf")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<script>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Insira o CD")));
+    // Without a name the file's own name stands in.
+    EXPECT_TRUE(missingDocumentPage(QString(), QStringLiteral("/cd/arvore/MP/x.pdf"))
+                    .contains(QStringLiteral("O documento <b>x.pdf</b>")));
 }
 
 TEST(IntroCommand, OnlyExitEndsTheProgram) {

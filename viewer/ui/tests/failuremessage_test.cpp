@@ -37,7 +37,7 @@ TEST(FailureMessageTest, EachKindOfFailureIsWordedForTheReader) {
         {"catalogue", readerMessage(qelm::dao::DaoError(3024, "Could not find file 'dbqelmcd.swd'.")),
          "O catálogo não pôde ser lido (erro 3024: Could not find file 'dbqelmcd.swd'.)", "Execute o setup do CD"},
         {"support library", readerMessage(qelm::com::ComError(qelm::com::hr::E_FAIL, "class not registered")),
-         "A biblioteca de apoio do catálogo não respondeu (class not registered)", "registrá-la"},
+         "A biblioteca de apoio do catálogo não está instalada", "Execute o programa de instalação (setup) do CD"},
         {"the viewer's own", readerMessage(qelm::viewer::ViewerError("A pasta do sistema não foi encontrada.")),
          "A pasta do sistema não foi encontrada.", ""},
         {"anything else", readerMessage(std::runtime_error("bad_function_call")),
@@ -48,6 +48,16 @@ TEST(FailureMessageTest, EachKindOfFailureIsWordedForTheReader) {
         EXPECT_NE(c.message.find(c.advice), std::string::npos) << c.name << ": " << c.message;
         EXPECT_EQ(c.message.find("filesystem error"), std::string::npos) << c.name << ": " << c.message;
     }
+}
+
+// The component's jargon is kept for the details button, out of the message.
+TEST(FailureMessageTest, SupportLibraryJargonIsOnlyTheDetail) {
+    const qelm::com::ComError missing(qelm::com::hr::E_FAIL,
+                                      "cannot create the support class halvik.clsdbole: HKEY_CLASSES_ROOT\\CLSID");
+    EXPECT_EQ(readerMessage(missing).find("HKEY"), std::string::npos);
+    EXPECT_EQ(readerMessage(missing).find("clsdbole"), std::string::npos);
+    EXPECT_EQ(qelm::viewerui::readerDetail(missing), missing.what());
+    EXPECT_EQ(qelm::viewerui::readerDetail(std::runtime_error("x")), "");
 }
 
 // A page that cannot be written, as the reader meets it: the page's path, the

@@ -72,6 +72,24 @@ void writeFile(const QString& path, const QByteArray& content) {
 
 // Two price tables shown one after the other in the same file: each step keeps
 // its own bytes, and putting a step back leaves exactly those in the file.
+// Each step keeps where its page was left scrolled; a step added after going
+// back starts with none, and the steps behind it keep theirs.
+TEST(BrowserHistory, EachStepKeepsWhereItsPageWasLeft) {
+    BrowserHistory history;
+    history.keepPosition(QPoint(1, 1)); // no step yet: nothing to keep it in
+    history.add(step("a"));
+    history.keepPosition(QPoint(0, 900));
+    history.add(step("b"));
+    history.keepPosition(QPoint(0, 40));
+    EXPECT_EQ(history.move(-1)->position, QPoint(0, 900));
+    history.keepPosition(QPoint(0, 300));
+    EXPECT_EQ(history.move(1)->position, QPoint(0, 40));
+    EXPECT_EQ(history.move(-1)->position, QPoint(0, 300));
+    history.add(step("c"));
+    EXPECT_EQ(history.current()->position, QPoint());
+    EXPECT_EQ(history.move(-1)->position, QPoint(0, 300));
+}
+
 TEST(PageFiles, EachStepPutsBackTheBytesItShowed) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

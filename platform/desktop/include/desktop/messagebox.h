@@ -14,7 +14,10 @@ enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 // error instead and answers from QELM_ANSWER ("yes" or "no"; default yes):
 // Yes/Ok or No/Cancel (an OK-only box answers Ok either way).
 // Text and title are UTF-8; the text is shown as plain text, line breaks kept.
-Answer messageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title);
+// detail, when given, is the technical account of a failure: kept behind the
+// box's details button, and not written when unattended.
+Answer messageBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
+                  const std::string& detail = {});
 
 // True when boxes are answered without a person: QELM_UNATTENDED set (other
 // than "0"), or no display to show windows on (the application's platform, or

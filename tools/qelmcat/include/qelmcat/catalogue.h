@@ -42,5 +42,7 @@ std::vector<std::string> createMissingIndexes(SqliteFile& db);
 // ends records in CR LF.
 void exportCsv(const std::filesystem::path& file, std::string_view table, std::ostream& out,
                CsvForm form = CsvForm::Plain);
+// A number cell as the export writes it in that form, for other tables written the same way.
+std::string csvNumber(double value, CsvForm form);
 
 } // namespace qelm::qelmcat

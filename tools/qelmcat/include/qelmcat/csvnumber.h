@@ -29,7 +29,8 @@ public:
     // The column's cells, and the file's cell separator.
     NumberColumn(const std::vector<std::string_view>& cells, char separator);
 
-    // A cell as a number; nullopt when it is none, or an ambiguous one this column cannot settle.
+    // A cell as a number ("inf" and "-inf" infinite ones); nullopt when it is none, or an
+    // ambiguous one this column cannot settle.
     [[nodiscard]] std::optional<double> real(std::string_view cell) const;
     // A cell as a whole number (digits, maybe with thousands points); nullopt otherwise.
     [[nodiscard]] std::optional<std::int64_t> whole(std::string_view cell) const;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace qelm::qelmcat {
 
@@ -11,5 +13,9 @@ namespace qelm::qelmcat {
 // the summary goes to out. Throws CatalogueError when the index cannot be written, the
 // earlier index then kept.
 void indexCd(const std::filesystem::path& cdDir, std::ostream& out, std::ostream& errors);
+
+// The command line "index CD_DIR [--max-mb N] [--max-seconds N]": the limits of one
+// document (size of its file, time to read its text) beside indexCd's work.
+void indexCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& errors);
 
 } // namespace qelm::qelmcat

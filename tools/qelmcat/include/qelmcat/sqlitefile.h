@@ -43,6 +43,7 @@ public:
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
 
+    // A value SQLite refuses throws: ValueError when it is too long, CatalogueError otherwise.
     Statement& bindNull(int index);
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, double value);
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] std::string text(int column) const;
 
 private:
+    void checkBind(int code, std::size_t bytes);
+
     SqliteFile* m_file = nullptr;
     sqlite::Statement m_stmt;
 };

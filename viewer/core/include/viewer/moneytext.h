@@ -5,6 +5,8 @@
 
 #include <com/variant.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qelm::viewer {
@@ -16,6 +18,13 @@ namespace qelm::viewer {
 // (2.675 gives "2,68", -2.675 "-2,68"). A value that rounds to zero has no sign.
 // Infinity and NaN, which no price holds, keep the engine's text.
 std::string moneyText(double value);
+
+// A number rounded to whole cents as moneyText rounds it (2.675 gives 268);
+// nullopt for infinity, NaN and numbers beyond what 64 bits of cents hold.
+std::optional<std::int64_t> roundedCents(double value);
+
+// Whole cents in the money form: 123456 gives "1.234,56", -5 "-0,05".
+std::string centsText(std::int64_t cents);
 
 // A price column's value as the pages show it: a number in the money form,
 // text as it is stored, Null (and Empty) as the empty text.

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPoint;
 class QPrinter;
+class QTimer;
 class QWidget;
 
 namespace qelm::viewerui {
@@ -46,18 +48,26 @@ public:
 
 signals:
     void printed(const QString& where, bool ok);
+    // The reader is told something at the foot of the browser (that printing ended).
+    void noticeShown(const QString& text);
     // The user chose another zoom.
     void zoomChanged(double zoom);
 
 private:
     void printDocument(QPrinter& printer, const QString& where);
     void printPage(const std::function<void(const std::function<void(bool)>&)>& print, const QString& where);
+    void printPageToPdf(const QString& file, const QPageLayout& layout, const std::function<void(bool)>& done);
+    void printPageOnPaper(const std::function<void(bool)>& done);
     void finishPrint(const QString& where, bool ok);
+    void showNotice(const QString& text);
+    void placeNotice();
     void showContextMenu(const QPoint& at);
 
     WebBrowser* m_browser;
     QWidget* m_window;
     FindBar* m_findBar;
+    QLabel* m_notice;
+    QTimer* m_noticeTimer;
     std::unique_ptr<QPrinter> m_printer;
     bool m_printing = false;
     double m_zoom = 1.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 
 #include <string_view>
@@ -19,6 +20,8 @@ struct HistoryStep {
     QString pageFile;   // for a generated page: its file, which later requests overwrite
     QByteArray content; // for a generated page: the file's bytes when it was shown
     QString viewState;  // what the window showed with it (the tree node selected)
+    QPoint position;    // where the reader left the page scrolled (the page's own pixels)
+    QString shownName;  // what the reader clicked to open it (the tree node's text)
 };
 
 // The browser's back and forward list. The generated pages keep fixed file
@@ -35,6 +38,8 @@ public:
     // The step a move would land on, without moving; nullptr when there is none.
     const HistoryStep* peek(int direction) const;
     const HistoryStep* current() const;
+    // Where the reader has scrolled the current step's page to.
+    void keepPosition(const QPoint& position);
     int currentIndex() const { return m_current; }
     int size() const { return static_cast<int>(m_steps.size()); }
 

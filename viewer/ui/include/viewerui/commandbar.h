@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qelm::viewerui {
@@ -9,6 +10,10 @@ namespace qelm::viewerui {
 enum class CommandBarAction { None, Back, Forward, Search, Exit };
 
 CommandBarAction commandBarAction(std::string_view command);
+
+// The script that tells the command-bar movie whether Voltar and Avançar have
+// somewhere to go (the movie greys out and disables a button without).
+std::string commandBarHistoryScript(bool canGoBack, bool canGoForward);
 
 // Whether a command of the intro movie ends the program ("Exit", exactly);
 // any other command, the empty text included, opens the catalogue.

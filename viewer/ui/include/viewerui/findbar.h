@@ -19,6 +19,10 @@ public:
     void dismiss();
     // The next (or previous) match of the text typed.
     void find(bool backward);
+    // Puts the bar at the top right corner of the browser's area (in the
+    // bar's parent); over a PDF document, below the PDF viewer's own toolbar,
+    // whose buttons (fit, rotate, its menu) stay within reach.
+    void placeOver(const QRect& browserArea, bool pdfDocument);
 
 private:
     QWebEnginePage* m_page;

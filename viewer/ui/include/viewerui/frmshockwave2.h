@@ -9,6 +9,7 @@
 #include <string>
 
 class QModelIndex;
+class QTimer;
 class QToolButton;
 class QTreeView;
 class QWebEngineProfile;
@@ -45,8 +46,13 @@ public:
     // The tree's nodes read ahead (before load): initTreeMenu shows them instead
     // of reading the catalogue again, unless their reading failed.
     void setPreparedTree(PreparedTree tree);
-    // Shows the window maximised over the whole screen, modal over the intro.
+    // Shows the window maximised over the whole screen, modal over the intro;
+    // or as a normal window with a title bar, when the user chose that (F11).
     void showModalMaximized();
+    // F11: from the borderless, maximised window to a normal one and back; kept for the next run.
+    void switchWindowKind();
+    bool isNormalWindow() const { return m_normalWindow; }
+    bool isDark() const { return m_dark; }
 
     void SizeControls(float& X);
     // The home page "index.html".
@@ -89,12 +95,15 @@ signals:
     void closedByUser();
     // A tree click or a navigation handler failed; the text says why.
     void failed(const QString& message);
+    // Shown as a normal window (true) or borderless over the whole screen (false).
+    void windowKindChanged(bool normalWindow);
     // The command bar sent a command (before it is carried out).
     void commandReceived(const QString& command);
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -102,6 +111,9 @@ private:
     void createControls(QWebEngineProfile* profile);
     void initTreeMenu();
     void applyLayout();
+    void showAs(bool normalWindow);
+    // The normal window's place, kept a moment after the user stops moving or sizing it.
+    void keepNormalGeometrySoon();
     void onCommandBar(const QString& command);
     void onNodeClick(const QModelIndex& index);
     // Enter or Space on the tree: the current node opens as by a click; a node
@@ -128,9 +140,15 @@ private:
     MainLayout m_layout;
     bool lFormLoaded = false;
     bool m_splitterRestored = false;
+    bool m_normalWindow = false;
+    // The dark appearance, chosen once at the start.
+    bool m_dark = false;
+    QTimer* m_geometryTimer = nullptr;
     // The catalogue as it stood when opened: the last page is offered from the same one only.
     QString m_catalogueIdentity;
     QString m_offeredPage;
+    // The words of the last search inside the documents, kept with its page in the history.
+    QString m_searchedWords;
 
     QWidget* Image5 = nullptr;
     QWidget* Image2 = nullptr;

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -30,6 +33,8 @@ public:
 
     // Runs a script in the movie (used by the test hook to press its buttons).
     void runJavaScript(const QString& script);
+    // The same, with the script's result handed to result.
+    void runJavaScript(const QString& script, const std::function<void(const QVariant&)>& result);
 
 signals:
     void FSCommand(const QString& command, const QString& args);

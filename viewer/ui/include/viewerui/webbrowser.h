@@ -39,6 +39,9 @@ public:
     // What the window shows with each page (the tree node selected), kept with
     // each step and handed back by viewStateRestored when the step is shown again.
     void setViewState(std::function<QString()> viewState) { m_viewState = std::move(viewState); }
+    // What the reader clicked to open the page being asked for (the tree node's
+    // text), for the page that says a document is missing.
+    void setShownName(std::function<QString()> shownName) { m_shownName = std::move(shownName); }
 
     void Navigate(const std::string& url) override;
     // Move in the history; with nowhere to go nothing happens.
@@ -67,6 +70,12 @@ signals:
     void pageFailed(const QString& url, const QString& error);
     // A step of the history is shown again; viewState is what setViewState gave for it.
     void viewStateRestored(const QString& viewState);
+    // The history changed: whether there is a step to go back and forward to.
+    void historyChanged(bool canGoBack, bool canGoForward);
+    // Ctrl with the mouse wheel over a page: one zoom step in (1) or out (-1).
+    void zoomAsked(int step);
+    // The document at this address is missing: the page of ours that says so is shown.
+    void missingDocumentShown(const QString& url);
 
 private:
     class Events;
@@ -77,12 +86,18 @@ private:
         bool historyMove = false;
         QString pageFile;   // a generated page's file
         QByteArray content; // its bytes when it was asked for
+        QPoint position;    // for a history move: where its page was left scrolled
+        QString shownName;  // what the reader clicked to ask for it
     };
 
     bool raiseBeforeNavigate(const QString& url, bool mainFrame);
     void raiseNavigateComplete(const QString& url);
     void onLoadingChanged(const QWebEngineLoadingInfo& loading);
     void recordStep(const QUrl& url);
+    void placePage(const Request& shown);
+    bool showMissingDocument(const QUrl& url);
+    bool zoomByWheel(QEvent* event);
+    void announceHistory();
     void startNext();
     void historyMove(int step);
     void runHandler(const std::function<void()>& handler);
@@ -92,6 +107,7 @@ private:
     std::unique_ptr<Events> m_events;
     viewer::NavigationHandlers* m_handlers = nullptr;
     std::function<QString()> m_viewState;
+    std::function<QString()> m_shownName;
     BrowserHistory m_history;
     std::vector<std::function<void()>> m_painted;
     std::optional<Request> m_next; // asked for, until its load starts
@@ -100,6 +116,9 @@ private:
     // From a load's start to its end. Not the page's isLoading(), which a PDF
     // document keeps true while its viewer loads, long after the load has ended.
     bool m_loadUnderWay = false;
+    // The page of ours for a missing document is being put in place.
+    bool m_showingMissing = false;
+    int m_wheelZoom = 0; // wheel turns of less than a notch, added up
 };
 
 } // namespace qelm::viewerui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -54,6 +55,8 @@ public:
 signals:
     // A message the page wrote to its console.
     void consoleMessage(const QString& message);
+    // The reader scrolled the page shown to this place (in the page's own pixels).
+    void scrolled(const QPoint& position);
     // A link of the form "arvore:PART" was followed (see treePartOfLink).
     void treePartRequested(const QString& part);
 
