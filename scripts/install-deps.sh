@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-pdf-dev qt6-translations-l10n
     libsqlite3-dev sqlite3 libpq-dev postgresql
     googletest libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool openbox poppler-utils fonts-dejavu-core xdg-utils desktop-file-utils
+    xvfb xauth xdotool openbox poppler-utils fonts-dejavu-core xdg-utils desktop-file-utils locales
     libreofficekit-dev libreoffice-core libreoffice-writer libreoffice-calc libreoffice-draw
     libmicrohttpd-dev zlib1g-dev libssl-dev chromium libpoppler-cpp-dev
     libxlsxwriter-dev nlohmann-json3-dev libsodium-dev

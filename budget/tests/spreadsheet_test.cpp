@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/missingtool.h>
 #include <testsupport/programrun.h>
 #include <testsupport/tempdir.h>
 
@@ -17,15 +18,6 @@
 
 namespace qelm::budget {
 namespace {
-
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
 
 // The cells of a CSV file Calc wrote with ';' and '"' (no cell here holds a line break).
 std::vector<std::vector<std::string>> readCsv(const std::filesystem::path& file) {
@@ -67,7 +59,8 @@ Item item(const std::string& code, const std::string& description, Cents price, 
 }
 
 TEST(BudgetSpreadsheet, CalcRecalculatesTheSameTotals) {
-    ASSERT_TRUE(onPath("soffice")) << "LibreOffice Calc is needed: install the Debian package libreoffice-calc";
+    if (!qelm::testing::programOnPath("soffice"))
+        QELM_MISSING_TOOL("LibreOffice Calc (soffice)", "libreoffice-calc");
     qelm::testing::TempDir dir;
     Budget budget;
     budget.setName("Obra de teste");

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <gtest/gtest.h>
+#include <testsupport/missingtool.h>
 
 #include <sqlite3.h>
 
@@ -60,7 +61,7 @@ protected:
 
     void SetUp() override {
         if (!fs::exists(CHROMIUM_PATH))
-            GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
+            QELM_MISSING_TOOL("chromium", "chromium");
         ASSERT_TRUE(fs::exists(fs::path(QELM_CD_DIR) / "dbqelmcd.swd")) << "build the cd target first";
         std::string pattern = (fs::temp_directory_path() / "qelmserve-browser-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -67,13 +67,12 @@ QRect placeOf(ViewerRun& viewer, const QString& what) {
     return QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
 }
 
-class ViewerBrowsing : public ViewerOnCd {
+class ViewerBrowsing : public ViewerOnCdWithInput {
 protected:
     void SetUp() override {
-        ViewerOnCd::SetUp();
+        ViewerOnCdWithInput::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(hasXdotool()) << "xdotool is not installed (Debian package xdotool)";
         ASSERT_GE(m_nodes.prices.size(), 2u);
         ASSERT_FALSE(m_nodes.documents.empty());
         m_config = m_temporary.filePath(QStringLiteral("config"));
@@ -275,8 +274,8 @@ TEST_F(ViewerBrowsing, MissingDocumentShowsAPageOfOursAskingForTheCd) {
 // fits the paper's width inside its margins.
 TEST_F(ViewerBrowsing, PrintDialogPrintsThePriceTableAsTextIntoTheFileChosenLast) {
     for (const char* tool : {"pdftotext", "pdftoppm", "pdfinfo"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            << tool << " is not installed (Debian package poppler-utils)";
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QELM_MISSING_TOOL(tool, "poppler-utils");
     const QString chosen = m_temporary.filePath(QStringLiteral("tabela escolhida.pdf"));
     settings().setValue(QStringLiteral("impressao/arquivo"), chosen);
     settings().sync();

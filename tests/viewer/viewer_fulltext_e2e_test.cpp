@@ -50,14 +50,12 @@ bool writeTwoPagePdf(const QString& file) {
     return out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size();
 }
 
-class ViewerFullText : public ViewerOnCd {
+class ViewerFullText : public ViewerOnCdWithInput {
 protected:
     void SetUp() override {
-        ViewerOnCd::SetUp();
+        ViewerOnCdWithInput::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!hasXdotool())
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
         const QByteArray build = qgetenv("QELM_BUILD_DIR");
         ASSERT_FALSE(build.isEmpty());
         // The first PDF document of the tree becomes the two-page one, and the CD is indexed anew.

@@ -19,14 +19,12 @@ void later(ViewerRun& viewer, const QString& script) {
     viewer.send(QStringLiteral("js setTimeout(function(){ ") + script + QStringLiteral(" }, 20)"));
 }
 
-class ViewerHistory : public ViewerOnCd {
+class ViewerHistory : public ViewerOnCdWithInput {
 protected:
     void SetUp() override {
-        ViewerOnCd::SetUp();
+        ViewerOnCdWithInput::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!hasXdotool())
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
         ASSERT_GE(m_nodes.prices.size(), 2u);
         ASSERT_FALSE(m_nodes.documents.empty());
     }

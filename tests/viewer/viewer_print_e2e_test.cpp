@@ -45,17 +45,15 @@ double pageWidthShare(const QImage& shot, const QRect& browser) {
     return left < 0 ? 0.0 : double(right - left + 1) / browser.width();
 }
 
-class ViewerPrinting : public ViewerOnCd {
+class ViewerPrinting : public ViewerOnCdWithInput {
 protected:
     void SetUp() override {
-        ViewerOnCd::SetUp();
+        ViewerOnCdWithInput::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (!hasXdotool())
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-            GTEST_SKIP() << "poppler's pdftotext and pdftoppm are not installed (Debian package poppler-utils)";
+            QELM_MISSING_TOOL("pdftotext or pdftoppm", "poppler-utils");
         ASSERT_FALSE(m_nodes.documents.empty());
     }
 

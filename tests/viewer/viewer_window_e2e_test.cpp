@@ -84,13 +84,12 @@ bool typeText(const QString& display, const QString& text) {
                         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, display);
 }
 
-class ViewerWindow : public ViewerOnCd {
+class ViewerWindow : public ViewerOnCdWithInput {
 protected:
     void SetUp() override {
-        ViewerOnCd::SetUp();
+        ViewerOnCdWithInput::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(hasXdotool()) << "xdotool is not installed (Debian package xdotool)";
         m_config = m_temporary.filePath(QStringLiteral("config"));
     }
 
@@ -305,8 +304,8 @@ TEST_F(ViewerWindow, SearchFieldKeys) {
 // normal window with a title bar (under a window manager), and that is what
 // the next run opens; F11 again brings the borderless one back.
 TEST_F(ViewerWindow, F11SwitchesToANormalWindowAndItIsRemembered) {
-    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
-        << "openbox is not installed (Debian package openbox): a window manager draws the title bar";
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        QELM_MISSING_TOOL("openbox", "openbox") << ": a window manager draws the title bar";
     m_display.emplace(1280, 800);
     ASSERT_FALSE(m_display->name().isEmpty());
     QProcess manager;

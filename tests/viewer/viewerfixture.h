@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <testsupport/missingtool.h>
 
 #include <chrono>
 #include <filesystem>
@@ -50,7 +51,7 @@ class ViewerOnCd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+            QELM_MISSING_TOOL("Xvfb", "xvfb");
         ASSERT_TRUE(m_temporary.isValid());
         m_cd = m_temporary.filePath(QStringLiteral("cd"));
         m_root = m_temporary.filePath(QStringLiteral("root"));
@@ -165,6 +166,16 @@ bool pressKeys(const QString& display, const QStringList& keys, int delayMillise
 bool clickAt(const QString& display, int x, int y);
 // Any xdotool command line on the virtual display; true when it succeeded.
 bool xdotool(const QString& display, const QStringList& arguments);
+
+// The viewer on its CD for tests that press keys and click with xdotool.
+class ViewerOnCdWithInput : public ViewerOnCd {
+protected:
+    void SetUp() override {
+        ViewerOnCd::SetUp();
+        if (!IsSkipped() && !HasFatalFailure() && !hasXdotool())
+            QELM_MISSING_TOOL("xdotool", "xdotool");
+    }
+};
 
 // One page as the user was shown it.
 struct ShownPage {

@@ -6,6 +6,7 @@
 #include <office/officeerror.h>
 #include <office/pdffile.h>
 #include <office/wordapplication.h>
+#include <testsupport/missingtool.h>
 #include <testsupport/officedocuments.h>
 #include <testsupport/pdftext.h>
 
@@ -30,11 +31,10 @@ class OfficeLibreOfficeTest : public TempRootTest {
 public:
     static void SetUpTestSuite() {
         const std::string install = WorkerSettings::defaultInstallPath();
-        if (!programOnPath("soffice") || (!std::filesystem::exists(install + "/libmergedlo.so") &&
-                                          !std::filesystem::exists(install + "/libsofficeapp.so"))) {
-            s_missing = "LibreOffice is not installed (soffice, " + install + ")";
+        s_installed = programOnPath("soffice") && (std::filesystem::exists(install + "/libmergedlo.so") ||
+                                                   std::filesystem::exists(install + "/libsofficeapp.so"));
+        if (!s_installed)
             return;
-        }
         s_documents = documentsFolder();
         if (s_documents.empty())
             s_missing = "soffice could not write the test documents";
@@ -67,6 +67,8 @@ protected:
     }
 
     void SetUp() override {
+        if (!s_installed)
+            QELM_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-core libreoffice-writer libreoffice-calc");
         if (!s_missing.empty())
             GTEST_SKIP() << s_missing;
         TempRootTest::SetUp();
@@ -84,6 +86,7 @@ protected:
     std::filesystem::path outFolder() const { return root() / "acrobat" / "PDF Output"; }
     static std::string document(const std::string& name) { return (s_documents / name).string(); }
 
+    static inline bool s_installed = false;
     static inline std::string s_missing;
     static inline std::filesystem::path s_documents;
 };

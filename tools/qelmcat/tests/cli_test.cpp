@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/missingtool.h>
 #include <testsupport/programrun.h>
 
 #include <fulltext/searcher.h>
@@ -137,7 +138,7 @@ TEST_F(QelmcatCli, SampleWritesACompleteCdContent) {
 // Reads the documents with a real PDF reader, when the machine has one.
 TEST_F(QelmcatCli, SampleDocumentsOpenInAPdfReader) {
     if (access("/usr/bin/pdftotext", X_OK) != 0)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        QELM_MISSING_TOOL("pdftotext", "poppler-utils");
     ASSERT_EQ(qelmcat({"sample", path("cd")}).exitCode, 0);
     const std::string file = path("cd") + "/arvore/MO/apresentacao.pdf";
     const std::string text = path("text.txt");

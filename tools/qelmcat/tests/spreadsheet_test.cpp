@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <testsupport/missingtool.h>
 #include <testsupport/programrun.h>
 
 #include <cstdlib>
@@ -76,20 +77,11 @@ constexpr const char* kPriceSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
 constexpr const char* kSaveAsPortugueseCsv = "csv:Text - txt - csv (StarCalc):59,34,ANSI,1,,1046,false,true,true";
 constexpr const char* kOpenPortugueseCsv = "Text - txt - csv (StarCalc):59,34,76,1,,1046,true";
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && ::access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
 class QelmcatSpreadsheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!onPath("soffice"))
-            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        if (!qelm::testing::programOnPath("soffice"))
+            QELM_MISSING_TOOL("LibreOffice (soffice)", "libreoffice-calc");
     }
 
     // Runs LibreOffice headless with a profile of its own (others may run it at the same time),

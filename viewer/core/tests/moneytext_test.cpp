@@ -1,6 +1,7 @@
 // Prices in the money form a Brazilian reader expects, on every page that shows them.
 #include <viewer/moneytext.h>
 
+#include <testsupport/missingtool.h>
 #include <testsupport/programrun.h>
 #include <testsupport/scopedenv.h>
 #include <testsupport/tempdir.h>
@@ -106,7 +107,7 @@ TEST(MoneyText, TheLocaleChangesNothing) {
         "localedef", {"-i", "pt_BR", "-f", "UTF-8", (locales.path() / "pt_BR.UTF-8").string()});
     qelm::testing::ScopedEnv path("LOCPATH", locales.path().string());
     if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
-        GTEST_SKIP() << "no Brazilian locale could be made (localedef: " << built.err << ")";
+        QELM_MISSING_TOOL("the pt_BR locale source of localedef", "locales") << " (localedef: " << built.err << ")";
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the locale in use writes a decimal comma";
     for (const MoneyCase& c : kMoneyCases)
         EXPECT_EQ(moneyText(c.value), c.text) << c.why;
