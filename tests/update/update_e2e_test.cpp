@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -620,11 +621,12 @@ TEST_F(UpdateTest, AnOpenCatalogueKeepsItsEditionUntilReopened) {
 }
 
 TEST_F(UpdateTest, AFullDiskFailsWithNothingChangedAndRoomLetsItFinish) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
     const fs::path mounted = dir.path() / "pequeno";
     fs::create_directories(mounted);
     const ProgramRun mount = runProgram("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mounted.string()});
-    if (mount.exitCode != 0)
-        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root): " << mount.err;
+    ASSERT_EQ(mount.exitCode, 0) << "cannot mount a tmpfs: " << mount.err;
     struct Unmount {
         fs::path folder;
         ~Unmount() { runProgram("umount", {"-l", folder.string()}); }

@@ -366,9 +366,10 @@ private:
 // The new index is committed in batches: a disk that fills up between two of them, so
 // that rolling back the second gives no room back, must not keep the first.
 TEST_F(IndexerTest, ADiskThatFillsUpKeepsNoUnfinishedTables) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
     SmallDisk disk(m_dir.path() / "disk", 32);
-    if (!disk.reason().empty())
-        GTEST_SKIP() << disk.reason();
+    ASSERT_TRUE(disk.reason().empty()) << disk.reason();
     m_catalogue = m_dir.path() / "disk" / "dbqelmcd.swd";
     std::vector<TestDocument> documents;
     for (int i = 1; i <= 10100; ++i)

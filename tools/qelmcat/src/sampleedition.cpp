@@ -168,7 +168,7 @@ private:
     }
 
     void changeDocuments() {
-        // Rewritten: the specification of the first subgroup gets the month's revision note. Its file
+        // Rewritten: the technical text (ET) of the first subgroup gets the month's revision note. Its file
         // is replaced, not written over, since copies of the sample share it by hard links.
         const std::filesystem::path revised = m_arvore / "01" / "010100" / "et010101.pdf";
         std::filesystem::remove(revised);
